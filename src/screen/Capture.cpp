@@ -1,0 +1,193 @@
+#include "screen/Capture.h"
+
+#include <algorithm>
+
+#include "screen/CxImage.h"
+#include "screen/Match.h"
+
+namespace zelbo {
+
+Size BitmapSize(const PlatformBitmap& bitmap) { return {bitmap.Width(), bitmap.Height()}; }
+
+bool CropBitmap(const PlatformBitmap& source, int left, int top, int right, int bottom, PlatformBitmap& out) {
+  out = PlatformBitmap::Create(right - left + 1, bottom - top + 1, source.BitsPerPixel());
+  if (source.IsNull() || out.IsNull()) {
+    out.Reset();
+    return false;
+  }
+  std::copy(source.ColourTable().begin(), source.ColourTable().end(), out.ColourTable().begin());
+  const int bytesPerPixel = source.BitsPerPixel() / 8;
+  const int x0 = std::max(left, 0), x1 = std::min(right + 1, source.Width());
+  const int y0 = std::max(top, 0), y1 = std::min(bottom + 1, source.Height());
+  for (int y = y0; y < y1; ++y) {
+    if (bytesPerPixel > 0) {
+      if (x0 < x1)
+        std::copy_n(source.RowFromTop(y) + std::size_t(x0) * std::size_t(bytesPerPixel),
+                    std::size_t(x1 - x0) * std::size_t(bytesPerPixel),
+                    out.RowFromTop(y - top) + std::size_t(x0 - left) * std::size_t(bytesPerPixel));
+    } else {
+      for (int x = x0; x < x1; ++x) out.SetPixel(x - left, y - top, source.GetPixel(x, y));
+    }
+  }
+  return true;
+}
+
+bool BinariseBitmap(const PlatformBitmap& source, Colour kept, Colour other, PlatformBitmap& slot, int tolerance) {
+  CxImage image;
+  if (!image.CreateFromPlatformBitmap(source)) {
+    slot.Reset();
+    return false;
+  }
+  long keptCount = 0;
+  const int width = image.Width(), height = image.Height();
+  if (!image.IsPaletted()) {
+    for (int y = 0; y < height; ++y) {
+      std::uint8_t* p = image.PixelRows() + std::size_t(y) * image.RowStride();
+      for (int x = 0; x < width; ++x, p += 3) {
+        const bool keep = Near(p[0], p[1], p[2], BlueOf(kept), GreenOf(kept), RedOf(kept), tolerance);
+        const Colour c = keep ? kept : other;
+        keptCount += keep;
+        p[0] = BlueOf(c);
+        p[1] = GreenOf(c);
+        p[2] = RedOf(c);
+      }
+    }
+  } else {
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const bool keep = Near(ToColour(image.ReadPixel(x, y)), kept, tolerance);
+        keptCount += keep;
+        image.WritePixel(x, y, keep ? kept : other);
+      }
+    }
+  }
+  slot = image.ToPlatformBitmap();
+  return keptCount > 0;
+}
+
+bool ScreenReader::CaptureScreenRect(WindowHandle window, int left, int top, int right, int bottom,
+                                     PlatformBitmap& out, bool drawFrame) {
+  int originX = 0, originY = 0;
+  if (window != platform_.DesktopWindow()) {
+    Rect rect;
+    if (!platform_.GetWindowRect(window, rect)) {
+      out.Reset();
+      return false;
+    }
+    originX = rect.left;
+    originY = rect.top;
+  }
+  const bool ok = platform_.CaptureScreen(originX + left, originY + top, right - left + 1, bottom - top + 1, out);
+  if (!ok) out.Reset();
+  if (drawFrame) platform_.DrawFrame(window, {left, top, right, bottom}, RegionPen);
+  return ok;
+}
+
+bool ScreenReader::CaptureRegion(WindowHandle window, int left, int top, int right, int bottom, PlatformBitmap& out,
+                                 bool drawFrame) {
+  if (window == platform_.DesktopWindow()) return CaptureScreenRect(window, left, top, right, bottom, out, drawFrame);
+  return CropBitmap(SnapshotBitmap, left, top, right, bottom, out);
+}
+
+void ScreenReader::TakeSnapshot(WindowHandle window) {
+  Rect rect;
+  if (!platform_.GetWindowRect(window, rect)) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  // The rectangle's right and bottom are taken as inclusive, so the snapshot is one
+  // pixel wider and taller than the window.
+  CaptureScreenRect(platform_.DesktopWindow(), rect.left, rect.top, rect.right, rect.bottom, SnapshotBitmap, false);
+}
+
+bool ScreenReader::MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const {
+  CxImage imageBuffer, templBuffer;
+  if (!imageBuffer.CreateFromPlatformBitmap(image) || !templBuffer.CreateFromPlatformBitmap(templ)) return false;
+  return MatchTemplatePlain(imageBuffer, templBuffer, ColourTolerance, out);
+}
+
+bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right,
+                                int bottom, bool showFound, bool showRegion) {
+  const PlatformBitmap templ = LoadTemplateBitmap(resourceNumber);
+  PlatformBitmap capture;
+  CaptureRegion(window, left, top, right, bottom, capture, false);
+  const bool found = MatchTemplate(capture, templ, out);
+  if (showRegion) platform_.DrawFrame(window, {left, top, right, bottom}, RegionPen);
+  if (found) {
+    out.x += left;
+    out.y += top;
+    if (showFound) {
+      const int w = templ.Width(), h = templ.Height();
+      platform_.DrawFrame(window, {out.x - w / 2, out.y - h / 2, out.x + w / 2, out.y + h / 2}, FoundPen);
+    }
+  }
+  return found;
+}
+
+bool ScreenReader::FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const {
+  return MatchTemplate(image, LoadTemplateBitmap(resourceNumber), out);
+}
+
+int ScreenReader::CountColourPixels(WindowHandle window, Colour colour, int left, int top, int right, int bottom,
+                                    int tolerance) {
+  PlatformBitmap capture;
+  CaptureRegion(window, left, top, right, bottom, capture, false);
+  CxImage image;
+  if (!image.CreateFromPlatformBitmap(capture)) return 0;
+  int count = 0;
+  const int width = image.Width(), height = image.Height();
+  for (int y = 0; y < height; ++y) {
+    if (image.IsPaletted()) {
+      for (int x = 0; x < width; ++x) count += Near(ToColour(image.ReadPixel(x, y)), colour, tolerance);
+      continue;
+    }
+    const std::uint8_t* p = image.PixelRows() + std::size_t(y) * image.RowStride();
+    for (int x = 0; x < width; ++x, p += 3)
+      count += Near(p[0], p[1], p[2], BlueOf(colour), GreenOf(colour), RedOf(colour), tolerance);
+  }
+  return count;
+}
+
+bool ScreenReader::FindColourPixel(const PlatformBitmap& bitmap, Colour colour, Point& out, int left, int top,
+                                   int right, int bottom, int mode, int direction, bool inclusive) const {
+  CxImage image;
+  if (!image.CreateFromPlatformBitmap(bitmap)) return false;
+  const int W = image.Width(), H = image.Height();
+  if (inclusive) {
+    ++right;
+    ++bottom;
+  }
+  left = std::clamp(left, 0, W);
+  right = std::min(right, W);
+  top = std::clamp(top, 0, H);
+  bottom = std::min(bottom, H);
+  if (left == W || top == H) return false;
+
+  out = {-1, -1};
+  const int tolerance = image.IsPaletted() ? 0 : ColourTolerance;
+  auto qualifies = [&](int x, int rowFromTop) {
+    return Near(ToColour(image.ReadPixel(x, H - 1 - rowFromTop)), colour, tolerance);
+  };
+  if (mode == ColourPixelOutermost && (direction == ColourPixelForward || direction == ColourPixelBackward)) {
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        if (!qualifies(x, y)) continue;
+        const bool better = out.x == -1 || (direction == ColourPixelForward ? x < out.x : x > out.x);
+        if (better) out = {x, y};
+      }
+    }
+  } else if (mode == ColourPixelFirst && (direction == ColourPixelForward || direction == ColourPixelBackward)) {
+    for (int i = top; i < bottom && out.x == -1; ++i) {
+      const int y = direction == ColourPixelForward ? i : bottom - 1 - (i - top);
+      for (int x = left; x < right; ++x) {
+        if (qualifies(x, y)) {
+          out = {x, y};
+          break;
+        }
+      }
+    }
+  }
+  return out.x != -1;
+}
+
+}  // namespace zelbo

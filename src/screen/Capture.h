@@ -1,0 +1,96 @@
+#pragma once
+// Screen capture, the snapshot of the game window, template matching, colour counting
+// and two-colour conversion. Rectangles here include their right column and bottom
+// row; points inside a captured picture count from its top-left pixel.
+
+#include "platform/Platform.h"
+#include "platform/PlatformBitmap.h"
+#include "platform/Types.h"
+
+namespace zelbo {
+
+// Pens of the debugging frames.
+inline constexpr Colour RegionPen = Rgb(0, 255, 0);
+inline constexpr Colour FoundPen = Rgb(255, 0, 0);
+
+// FindColourPixel modes and directions.
+enum : int { ColourPixelOutermost = 0, ColourPixelFirst = 1 };
+enum : int { ColourPixelForward = 0, ColourPixelBackward = 1 };
+
+[[nodiscard]] Size BitmapSize(const PlatformBitmap& bitmap);
+
+// A new bitmap of the rectangle's size in the source's format holding the source's
+// pixels from (left, top); pixels beyond the source are black. False (and `out` null)
+// for a null source or an empty rectangle.
+bool CropBitmap(const PlatformBitmap& source, int left, int top, int right, int bottom, PlatformBitmap& out);
+
+// Every pixel near `kept` within the tolerance becomes exactly `kept`, every other one
+// exactly `other`; the result replaces `slot`, which may be `source` itself. True when
+// at least one pixel was kept.
+bool BinariseBitmap(const PlatformBitmap& source, Colour kept, Colour other, PlatformBitmap& slot, int tolerance);
+
+// The snapshot of the game window and the matching tolerance, with the operations
+// that read them. One per game locator.
+class ScreenReader {
+ public:
+  explicit ScreenReader(Platform& platform) : platform_(platform) {}
+
+  // The last snapshot of the game window: its outer rectangle as the screen showed it.
+  PlatformBitmap SnapshotBitmap;
+  // Per-channel tolerance of template and colour-pixel searches; 0 unless a search
+  // raises it for its own duration (see ToleranceScope).
+  int ColourTolerance = 0;
+
+  [[nodiscard]] Platform& Desktop() const { return platform_; }
+
+  [[nodiscard]] PlatformBitmap LoadTemplateBitmap(int resourceNumber) const {
+    return platform_.LoadTemplateBitmap(resourceNumber);
+  }
+
+  // Copies the rectangle from the window's whole area (screen coordinates for the
+  // desktop window) into `out`.
+  bool CaptureScreenRect(WindowHandle window, int left, int top, int right, int bottom, PlatformBitmap& out,
+                         bool drawFrame);
+  // Live screen pixels for the desktop window; for any other window a crop of the
+  // snapshot, in snapshot coordinates.
+  bool CaptureRegion(WindowHandle window, int left, int top, int right, int bottom, PlatformBitmap& out,
+                     bool drawFrame);
+  // Replaces the snapshot by the window's outer rectangle as the screen shows it now,
+  // one pixel wider and taller than the window.
+  void TakeSnapshot(WindowHandle window);
+
+  // First match in raster order within ColourTolerance; `out` is its centre.
+  bool MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const;
+  // Looks for a template resource in a rectangle; `out` is the match centre in the
+  // rectangle's own coordinate space.
+  bool FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right, int bottom,
+                    bool showFound = false, bool showRegion = false);
+  bool FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const;
+  // Pixels of the rectangle near the colour within the given tolerance.
+  int CountColourPixels(WindowHandle window, Colour colour, int left, int top, int right, int bottom,
+                        int tolerance);
+  // The first or outermost pixel near the colour within ColourTolerance.
+  bool FindColourPixel(const PlatformBitmap& bitmap, Colour colour, Point& out, int left, int top, int right,
+                       int bottom, int mode, int direction, bool inclusive) const;
+
+ private:
+  Platform& platform_;
+};
+
+// Raises ColourTolerance for one search and puts the old value back however the
+// search ends.
+class ToleranceScope {
+ public:
+  ToleranceScope(ScreenReader& reader, int tolerance) : reader_(reader), saved_(reader.ColourTolerance) {
+    reader.ColourTolerance = tolerance;
+  }
+  ~ToleranceScope() { reader_.ColourTolerance = saved_; }
+  ToleranceScope(const ToleranceScope&) = delete;
+  ToleranceScope& operator=(const ToleranceScope&) = delete;
+
+ private:
+  ScreenReader& reader_;
+  int saved_;
+};
+
+}  // namespace zelbo
