@@ -3,20 +3,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/Inspect.h"
+
 namespace {
 
 void PrintHelp() {
   std::printf(
       "Usage: zelbo [OPTION]\n"
+      "       zelbo inspect FILE [--annotate OUT.png]\n"
       "A desktop assistant for a slots-style game shown in a web browser.\n"
       "\n"
-      "  --help       show this help and exit\n"
-      "  --version    show the version and exit\n");
+      "Commands:\n"
+      "  inspect FILE     read a screenshot (PNG or BMP) as the game window and print,\n"
+      "                   as JSON, where the game is, its state, and why a search\n"
+      "                   failed where it did; --annotate draws what was tried\n"
+      "\n"
+      "Options:\n"
+      "  --help           show this help and exit\n"
+      "  --version        show the version and exit\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return zelbo::RunInspect(argc - 2, argv + 2);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintHelp();

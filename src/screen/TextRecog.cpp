@@ -12,18 +12,6 @@
 namespace zelbo {
 namespace {
 
-// What was learned in this run. Kept for the whole process so that a glyph seen
-// again in a later reading is not saved and logged twice.
-struct LearningState {
-  int count = 0;
-  std::vector<std::uint32_t> signatures;
-};
-
-LearningState& Learning() {
-  static LearningState state;
-  return state;
-}
-
 constexpr std::array<std::uint32_t, 256> CrcTable = [] {
   std::array<std::uint32_t, 256> table{};
   for (std::uint32_t i = 0; i < 256; ++i) {
@@ -230,7 +218,7 @@ char TextRecog::RecogniseGlyph(const PlatformBitmap& glyph, Colour background, b
 }
 
 void TextRecog::LearnGlyph(const PlatformBitmap& glyph, Colour background, const std::string& prefix) {
-  LearningState& state = Learning();
+  LearningState& state = learning_;
   ++state.count;
   const std::string name = prefix + std::to_string(state.count) + ".bmp";
   std::uint32_t signature = 0;
@@ -280,8 +268,8 @@ bool TextRecog::SaveBitmapAsBmp(const PlatformBitmap& bitmap, const std::string&
   return image.CreateFromPlatformBitmap(bitmap) && image.SaveToFile(path, CxImage::FormatBmp);
 }
 
-int TextRecog::LearnedCount() { return Learning().count; }
+int TextRecog::LearnedCount() const { return learning_.count; }
 
-const std::vector<std::uint32_t>& TextRecog::LearnedSignatures() { return Learning().signatures; }
+const std::vector<std::uint32_t>& TextRecog::LearnedSignatures() const { return learning_.signatures; }
 
 }  // namespace zelbo

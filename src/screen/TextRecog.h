@@ -110,10 +110,17 @@ class TextRecog {
 
   // The learning state of the whole run: glyph files written so far and the
   // signatures of the glyphs learned.
-  [[nodiscard]] static int LearnedCount();
-  [[nodiscard]] static const std::vector<std::uint32_t>& LearnedSignatures();
+  [[nodiscard]] int LearnedCount() const;
+  [[nodiscard]] const std::vector<std::uint32_t>& LearnedSignatures() const;
 
  private:
+  // What was learned in this run, so that a glyph seen again in a later reading is
+  // not saved and logged twice. One recogniser serves the whole run.
+  struct LearningState {
+    int count = 0;
+    std::vector<std::uint32_t> signatures;
+  };
+
   ScreenReader& reader_;
   DebugLog& log_;
   std::filesystem::path programFolder_;
@@ -121,6 +128,7 @@ class TextRecog {
   int gameX_ = 0;
   int gameY_ = 0;
   std::int32_t section_ = DefaultLetterSection;
+  LearningState learning_;
 };
 
 }  // namespace zelbo

@@ -380,9 +380,9 @@ TEST_F(TextRecogTest, GlyphsTouchingTheEdgesAreNotRead) {
   // Ink only in the last row, which trimming does not look at, reads "." unlearned.
   desktop.Pixels(window).SetPixel(68, 20, Ink);
   reader.TakeSnapshot(window);
-  const int learned = TextRecog::LearnedCount();
+  const int learned = recog.LearnedCount();
   EXPECT_EQ(Read(51, 8, 75, 20, true), "0.");
-  EXPECT_EQ(TextRecog::LearnedCount(), learned);
+  EXPECT_EQ(recog.LearnedCount(), learned);
   EXPECT_EQ(Read(51, 0, 75, 8), "") << "no ink at all";
 }
 
@@ -395,13 +395,13 @@ TEST_F(TextRecogTest, LearnsEachUnknownGlyphOnceAndLogsItAsATableRecord) {
   Show(zero, 20, 5);
   Show(eight, 30, 5);
 
-  const int before = TextRecog::LearnedCount();
-  const std::size_t signatures = TextRecog::LearnedSignatures().size();
+  const int before = recog.LearnedCount();
+  const std::size_t signatures = recog.LearnedSignatures().size();
   EXPECT_EQ(Read(8, 3, 45, 20, true), "...");
-  EXPECT_EQ(TextRecog::LearnedCount(), before + 2);
-  ASSERT_EQ(TextRecog::LearnedSignatures().size(), signatures + 2);
+  EXPECT_EQ(recog.LearnedCount(), before + 2);
+  ASSERT_EQ(recog.LearnedSignatures().size(), signatures + 2);
   EXPECT_EQ(Read(8, 3, 45, 20, true), "...") << "read again: nothing new";
-  EXPECT_EQ(TextRecog::LearnedCount(), before + 2);
+  EXPECT_EQ(recog.LearnedCount(), before + 2);
   EXPECT_EQ(Read(8, 3, 45, 20, false), "008");
 
   const auto file = [&](int n) { return fs::path(recog.UnknownGlyphPrefix() + std::to_string(n) + ".bmp"); };
@@ -421,7 +421,7 @@ TEST_F(TextRecogTest, LearnsEachUnknownGlyphOnceAndLogsItAsATableRecord) {
   for (const auto& [glyph, n] : {std::pair{zero, before + 1}, std::pair{eight, before + 2}}) {
     std::uint32_t s = 0;
     ASSERT_TRUE(TextRecog::ImageSignature(glyph.ToBitmap(), s));
-    EXPECT_EQ(TextRecog::LearnedSignatures()[signatures + std::size_t(n - before - 1)], s);
+    EXPECT_EQ(recog.LearnedSignatures()[signatures + std::size_t(n - before - 1)], s);
     const auto runs = GlyphRunStream(glyph.ToBitmap(), Paper);
     ASSERT_TRUE(runs.has_value());
     std::string entry;
@@ -436,11 +436,11 @@ TEST_F(TextRecogTest, AGlyphThatCannotBeSavedIsStillLogged) {
   dot.Set(1, 0, Ink);
   std::uint32_t s = 0;
   ASSERT_TRUE(TextRecog::ImageSignature(dot.ToBitmap(), s));
-  const int n = TextRecog::LearnedCount() + 1;
+  const int n = recog.LearnedCount() + 1;
 
   const std::string prefix = (folder.Path() / "missing" / "new_lett_").string();
   recog.LearnGlyph(dot.ToBitmap(), Paper, prefix);
-  EXPECT_EQ(TextRecog::LearnedCount(), n) << "the number is used even though the file is not written";
+  EXPECT_EQ(recog.LearnedCount(), n) << "the number is used even though the file is not written";
   EXPECT_FALSE(fs::exists(folder.Path() / "missing"));
   EXPECT_EQ(Lines(LogPath()),
             (std::vector<std::string>{"case 0x" + Hex(s) + ": return 'new lett " + std::to_string(n) +

@@ -1,0 +1,352 @@
+#include "play/GameScreen.h"
+
+#include <algorithm>
+#include <climits>
+#include <sstream>
+#include <string>
+
+#include "play/GameGeometry.h"
+#include "play/WindowDiscovery.h"
+
+namespace zelbo {
+namespace {
+
+constexpr Colour White = Rgb(255, 255, 255);
+constexpr Colour Black = Rgb(0, 0, 0);
+
+// value * 10 + digit, held at the largest int instead of overflowing.
+int AppendDigit(int value, int digit) {
+  if (value > (INT_MAX - digit) / 10) return INT_MAX;
+  return value * 10 + digit;
+}
+
+int SaturatingAdd(int a, int b) {
+  if (b > 0 && a > INT_MAX - b) return INT_MAX;
+  if (b < 0 && a < INT_MIN - b) return INT_MIN;
+  return a + b;
+}
+
+std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
+std::ostream& operator<<(std::ostream& out, const Rect& r) {
+  return out << Point{r.left, r.top} << '-' << Point{r.right, r.bottom};
+}
+
+}  // namespace
+
+template <typename... Parts>
+void GameScreen::Trace(const Parts&... parts) {
+  if (!trace_) return;
+  std::ostringstream line;
+  (line << ... << parts);
+  trace_(line.str());
+}
+
+const std::string& NoGameState() {
+  static const std::string state(250, '.');
+  return state;
+}
+
+GameScreen::GameScreen(SyntheticInput& input, DebugLog& log, const std::filesystem::path& programFolder)
+    : platform_(input.Desktop()), input_(input), screen_(input.Desktop()), recog(screen_, log, programFolder) {}
+
+bool GameScreen::IsGameForeground() const { return IsLocated() && platform_.ForegroundWindow() == gameWindow; }
+
+bool GameScreen::BringGameToFront() { return platform_.SetForegroundWindow(gameWindow); }
+
+void GameScreen::ComputeClickPoints() {
+  for (std::size_t code = 0; code < clickPoints.size(); ++code) {
+    if (code == 3) continue;
+    clickPoints[code] = {originX + game::ClickOffsets[code].x, originY + game::ClickOffsets[code].y};
+  }
+}
+
+// ---- Window discovery ------------------------------------------------------------------
+
+bool GameScreen::PickGameWindow() {
+  gameWindow = NoWindow;
+  const WindowHandle remembered = locator_.rememberedWindow;
+  if (remembered != NoWindow && platform_.IsWindow(remembered) && platform_.IsWindowVisible(remembered) &&
+      !platform_.IsMinimised(remembered) && remembered != platform_.DesktopWindow()) {
+    gameWindow = remembered;
+    return true;
+  }
+
+  std::vector<WindowHandle> candidates;
+  EnumerateCandidateWindows(platform_, candidates);
+  const bool originSet = originX != 0 || originY != 0;
+  for (WindowHandle candidate : candidates) {
+    if (candidate == ownWindow_ || candidate == platform_.DesktopWindow()) continue;
+    gameWindow = candidate;
+    if (originSet && locator_.rememberedWindow == NoWindow) {
+      // Confirm the window only where nothing covers the game's origin.
+      Point origin{originX, originY};
+      input_.WindowToScreen(candidate, origin);
+      if (TopLevelAncestor(platform_, platform_.WindowFromPoint(origin)) == candidate)
+        locator_.rememberedWindow = candidate;
+    }
+    if (originSet && locator_.rememberedWindow != candidate) {
+      locator_.rememberedWindow = NoWindow;
+      gameWindow = NoWindow;
+      return false;
+    }
+    break;
+  }
+  return gameWindow != NoWindow;
+}
+
+// ---- Locator ---------------------------------------------------------------------------
+
+bool GameScreen::AnchorTestsPass(Point c) {
+  using namespace game;
+  auto count = [&](const Area& a, Colour colour, int tolerance) {
+    const Rect r = a.At(c);
+    return screen_.CountColourPixels(gameWindow, colour, r.left, r.top, r.right, r.bottom, tolerance);
+  };
+  const int grey = count(DarkRunArea, DarkRunColour, DarkRunTolerance);
+  if (grey < DarkRunPixels) {
+    const int black = count(DarkRunArea, DarkRunBlack, DarkRunTolerance);
+    if (black < DarkRunPixels) {
+      Trace("anchor at ", c, ": dark run ", std::max(grey, black), " of ", DarkRunPixels, " pixels in ",
+            DarkRunArea.At(c));
+      return false;
+    }
+  }
+  const int below = count(OrangeBelowArea, OrangeColour, OrangeTolerance);
+  if (below >= OrangePixels) return true;
+  const int above = count(OrangeAboveArea, OrangeColour, OrangeTolerance);
+  if (above >= OrangePixels) return true;
+  Trace("anchor at ", c, ": orange ", below, " of ", OrangePixels, " pixels below and ", above, " above");
+  return false;
+}
+
+bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable) {
+  ToleranceScope tolerance(screen_, game::AnchorTolerance);
+  for (int stripe : game::AnchorStripes) {
+    if (screen_.FindTemplate(gameWindow, stripe, at, region.left, region.top, region.right, region.bottom)) {
+      Trace("stripe ", stripe, " found at ", at);
+      acceptable = AnchorTestsPass(at);
+      return true;
+    }
+  }
+  Trace("no anchor stripe (998, 997, 996) in ", region);
+  return false;
+}
+
+void GameScreen::SendZoomReset() {
+  platform_.SendKey(Key::Control, true);
+  platform_.SendKey(Key::Digit0, true);
+  platform_.SendKey(Key::Digit0, false);
+  platform_.SendKey(Key::Control, false);
+}
+
+bool GameScreen::LocateGame() {
+  LocatorState& s = locator_;
+  if (input_.IsPrimaryButtonDown()) return s.located;
+
+  if (!PickGameWindow()) {
+    Trace("no game window: no visible, titled browser-sized window (more than 450 x 400)");
+    s.located = false;
+    originX = originY = 0;
+    return false;
+  }
+
+  Rect rect;
+  platform_.GetWindowRect(gameWindow, rect);
+  if (rect.Width() != s.previousRect.Width() || rect.Height() != s.previousRect.Height()) s.located = false;
+  s.previousRect = rect;
+
+  if (gameWindow != s.previousWindow) {
+    s.located = false;
+    s.zoomResetPending = true;
+    s.zoomStamp = platform_.TickCount();
+  }
+  if (s.zoomResetPending && platform_.ForegroundWindow() == gameWindow &&
+      platform_.TickCount() - s.zoomStamp >= 3000) {
+    s.zoomResetPending = false;
+    if (platform_.IsBrowserWindow(gameWindow)) SendZoomReset();
+  }
+  s.previousWindow = gameWindow;
+
+  if (++s.searchPhase >= 7) s.searchPhase = 1;
+  if (s.located) s.searchPhase = 7;
+
+  screen_.TakeSnapshot(gameWindow);
+
+  const int W = rect.Width(), H = rect.Height();
+  Rect region;
+  switch (s.searchPhase) {
+    case 1: region = {0, 0, W / 2, H / 2}; break;
+    case 2: region = {W / 2, 0, W, H / 2}; break;
+    case 3: region = {0, H / 2, W / 2, H}; break;
+    case 4: region = {W / 2, H / 2, W, H}; break;
+    case 5: region = {W / 2 - 30, 0, W / 2 + 30, H}; break;
+    case 6: region = {0, H / 2 - 30, W, H / 2 + 30}; break;
+    default:
+      region = {s.lastMatch.x - 25, s.lastMatch.y - 25, s.lastMatch.x + 25, s.lastMatch.y + 25};
+  }
+
+  s.lastRegion = region;
+  Trace("search phase ", s.searchPhase, " in window ", W, " x ", H, ": region ", region);
+  s.anchorInLeftThird = false;
+  Point at;
+  bool acceptable = false;
+  bool found = false;
+  if (FindAnchorStripe(region, at, acceptable)) {
+    s.lastMatch = at;
+    if (acceptable) {
+      originX = at.x;
+      originY = at.y;
+      s.anchorInLeftThird = at.x < W / 3;
+      found = true;
+    }
+  }
+  if (!found) {
+    ToleranceScope tolerance(screen_, game::FallbackTolerance);
+    const std::array<std::pair<int, Point>, 3> fallbacks = {{{game::FallbackPatch, game::FallbackPatchToOrigin},
+                                                             {game::FallbackShade, game::FallbackShadeToOrigin},
+                                                             {game::CornerMarker, game::CornerMarkerToOrigin}}};
+    for (const auto& [resource, toOrigin] : fallbacks) {
+      if (screen_.FindTemplate(gameWindow, resource, at, region.left, region.top, region.right, region.bottom)) {
+        s.lastMatch = at;
+        originX = at.x + toOrigin.x;
+        originY = at.y + toOrigin.y;
+        Trace("fallback anchor ", resource, " found at ", at);
+        found = true;
+        break;
+      }
+    }
+    if (!found) Trace("no fallback anchor (157, 193, 206) in ", region);
+  }
+  if (!found) {
+    originX = originY = 0;
+    s.located = false;
+    return false;
+  }
+  ComputeClickPoints();
+  s.located = true;
+  Trace("game origin ", Origin(), IsLocated() ? "" : ", on the window's top row or left column: not located");
+  return true;
+}
+
+// ---- State reading -----------------------------------------------------------------
+
+bool GameScreen::FindIn(int resource, const game::Area& area, Point& at) {
+  const Rect r = area.At(Origin());
+  return screen_.FindTemplate(gameWindow, resource, at, r.left, r.top, r.right, r.bottom);
+}
+
+bool GameScreen::FindEither(int first, int second, const game::Area& area) {
+  Point at;
+  return FindIn(first, area, at) || FindIn(second, area, at);
+}
+
+std::string GameScreen::GetGameState() {
+  using namespace game;
+  if (!LocateGame()) return NoGameState();
+  if (input_.IsPrimaryButtonDown()) return reading_.lastState;
+
+  std::string state(7, '.');
+  Point at;
+  auto mark = [&state](int position, bool present) { state[std::size_t(position)] = present ? 'X' : '.'; };
+  mark(0, FindIn(SpinMarker, SpinArea, at));
+  mark(1, FindEither(BetOneMarker, BetOneMarkerAlt, BetOneArea));
+  mark(2, FindEither(BetMaxMarker, BetMaxMarkerAlt, BetMaxArea));
+  state[3] = std::to_string(ReadBetLevel())[0];
+
+  // A win amount counts when the banner was up at the previous read, once per read.
+  const int win = ReadWinAmount();
+  if (reading_.bannerSeen && win != 0) reading_.winTotal = SaturatingAdd(reading_.winTotal, win);
+  {
+    ToleranceScope tolerance(screen_, BannerTolerance);
+    reading_.bannerSeen = FindIn(Banner, BannerArea, at);
+  }
+  if (reading_.textValue == 0 && FindIn(CornerMarker, TextTriggerArea, at)) reading_.textValue = ReadTextValue();
+
+  mark(4, FindEither(PlayMarker, PlayMarkerAlt, PlayArea));
+  mark(5, FindEither(Button5Marker, Button5MarkerAlt, Button5Area));
+
+  bool acceptable = false;
+  const bool anchor = FindAnchorStripe(AnchorButtonArea.At(Origin()), at, acceptable) && acceptable;
+  mark(6, anchor);
+  if (anchor) clickPoints[AnchorButton] = {at.x + AnchorButtonClickDx, at.y};
+
+  reading_.lastState = state;
+  return state;
+}
+
+int GameScreen::FindGlyphStart(const PlatformBitmap& strip, const Rect& stripArea, int startColumn,
+                               Colour colour) const {
+  const int columns = stripArea.right - stripArea.left, rows = stripArea.bottom - stripArea.top;
+  bool gapSeen = false;
+  for (int x = startColumn; x < columns; ++x) {
+    bool inked = false;
+    for (int y = 0; y < rows && !inked; ++y) inked = strip.GetPixel(x, y) == colour;
+    if (!gapSeen) {
+      gapSeen = !inked;
+    } else if (inked) {
+      return x - 1;
+    }
+  }
+  return -1;
+}
+
+int GameScreen::ReadDigit(const PlatformBitmap& box) {
+  PlatformBitmap binary;
+  if (!BinariseBitmap(box, White, Black, binary, 0)) return -1;
+  ToleranceScope exact(screen_, 0);
+  Point at;
+  for (const auto& [resource, digit] : game::DigitTemplates)
+    if (screen_.FindTemplateInBitmap(binary, resource, at)) return digit;
+  return -1;
+}
+
+int GameScreen::ReadDigits(const game::Area& stripArea) {
+  if (!IsLocated()) return 0;
+  const Rect strip = stripArea.At(Origin());
+  PlatformBitmap binary;
+  screen_.CaptureRegion(gameWindow, strip.left, strip.top, strip.right, strip.bottom, binary, false);
+  BinariseBitmap(binary, White, Black, binary, 0);
+
+  int value = 0;
+  for (int column = 0;;) {
+    const int g = FindGlyphStart(binary, strip, column, White);
+    if (g == -1) break;
+    PlatformBitmap box;
+    screen_.CaptureRegion(gameWindow, strip.left + g, strip.top, strip.left + g + game::GlyphBoxWidth - 1,
+                          strip.top + game::GlyphBoxHeight - 1, box, false);
+    const int digit = ReadDigit(box);
+    if (digit >= 0) value = AppendDigit(value, digit);
+    column = g + 1;
+  }
+  return value;
+}
+
+int GameScreen::ReadBetLevel() { return ReadDigits(game::BetStrip); }
+
+int GameScreen::ReadWinAmount() { return ReadDigits(game::WinStrip); }
+
+int GameScreen::ReadTextValue() {
+  const Rect r = game::TextArea.At(Origin());
+  recog.SetTarget(gameWindow, originX, originY, game::TextSection);
+  const std::string text = recog.ReadText(r.left, r.top, r.right, r.bottom, White, Black, false,
+                                          game::TextTolerance, 1, true);
+  return TextRecog::ParseNumber(text);
+}
+
+// ---- Move player -------------------------------------------------------------------
+
+bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {
+  if (!IsLocated() || input_.IsPrimaryButtonDown() || moves.empty()) return true;
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    if (!play.running) break;
+    if (!play.singleMove && !IsGameForeground()) break;
+    const auto code = std::size_t(moves[i]);
+    if (code < clickPoints.size() && code != 3)
+      input_.ClickAt(gameWindow, clickPoints[code].x, clickPoints[code].y, PrimaryButton, true, false, 0, 0);
+    if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
+    if (play.singleMove) break;
+  }
+  return true;
+}
+
+}  // namespace zelbo

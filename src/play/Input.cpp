@@ -1,0 +1,80 @@
+#include "play/Input.h"
+
+#include <cmath>
+#include <string>
+
+#include "play/WindowDiscovery.h"
+
+namespace zelbo {
+
+float PointDistance(int x1, int y1, int x2, int y2) {
+  const long long dx = x2 - x1, dy = y2 - y1;
+  return float(std::sqrt(double(dx * dx + dy * dy)));
+}
+
+bool SyntheticInput::WindowToScreen(WindowHandle window, Point& point) const {
+  Rect rect;
+  if (!platform_.GetWindowRect(window, rect)) return false;
+  point.x += rect.left;
+  point.y += rect.top;
+  return true;
+}
+
+int SyntheticInput::MoveMouseAbsolute(int x, int y) { return platform_.SendMouseMove({x, y}) ? 1 : 0; }
+
+void SyntheticInput::Press(MouseButton button) {
+  platform_.SendMouseButton(button, true);
+  platform_.Sleep(8 + random_.Next() % 8);
+  platform_.SendMouseButton(button, false);
+}
+
+bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,
+                             std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove) {
+  if (button != MiddleButton && platform_.ButtonsSwapped()) button = button == PrimaryButton ? 1 : 0;
+  if (!platform_.IsWindow(window)) return false;
+
+  Point target{x, y};
+  if (!WindowToScreen(window, target)) return false;
+  const WindowHandle under = TopLevelAncestor(platform_, platform_.WindowFromPoint(target));
+  if (under != window) {
+    if (log_) {
+      log_->WriteDebugLog("click skipped at (" + std::to_string(target.x) + ", " + std::to_string(target.y) +
+                          "): the point shows window " + std::to_string(under) + ", not the game window " +
+                          std::to_string(window));
+    }
+    return false;
+  }
+
+  const Point saved = platform_.CursorPos();
+  MoveMouseAbsolute(target.x, target.y);
+  platform_.Sleep(delayAfterMove);
+  const MouseButton physical = button == PrimaryButton  ? MouseButton::Left
+                               : button == MiddleButton ? MouseButton::Middle
+                                                        : MouseButton::Right;
+  Press(physical);
+  if (doubleClick) {
+    platform_.Sleep(10);
+    Press(physical);
+  }
+  if (restore) {
+    platform_.Sleep(delayBeforeRestore);
+    MoveMouseAbsolute(saved.x, saved.y);
+  }
+  return true;
+}
+
+std::uint32_t SyntheticInput::WaitPumping(std::uint32_t milliseconds) {
+  const std::uint32_t start = platform_.TickCount();
+  std::uint32_t elapsed = 0;
+  while ((elapsed = platform_.TickCount() - start) < milliseconds) {
+    PumpMessages();
+    platform_.Sleep(1);
+  }
+  return elapsed;
+}
+
+bool SyntheticInput::IsPrimaryButtonDown() const {
+  return platform_.IsButtonDown(platform_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left);
+}
+
+}  // namespace zelbo

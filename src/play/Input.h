@@ -1,0 +1,50 @@
+#pragma once
+// Synthetic input and the tests by which play notices the user.
+
+#include <cstdint>
+
+#include "platform/Platform.h"
+#include "play/Random.h"
+#include "screen/DebugLog.h"
+
+namespace zelbo {
+
+// Mouse button codes of ClickAt.
+enum : int { PrimaryButton = 0, SecondaryButton = 1, MiddleButton = 2 };
+
+// Euclidean distance, rounded to single precision.
+[[nodiscard]] float PointDistance(int x1, int y1, int x2, int y2);
+
+class SyntheticInput {
+ public:
+  SyntheticInput(Platform& platform, MessagePump& pump, Random& random, DebugLog* log = nullptr)
+      : platform_(platform), pump_(pump), random_(random), log_(log) {}
+
+  // Window coordinates (from the outer top-left corner) to screen coordinates.
+  bool WindowToScreen(WindowHandle window, Point& point) const;
+  // Moves the pointer with one synthetic event; the count of events inserted.
+  int MoveMouseAbsolute(int x, int y);
+  // Moves to a window point, presses and releases a button (0 is always the user's
+  // primary button) and optionally puts the pointer back. False when the window no
+  // longer exists, or when the point shows another window than this one (nothing is
+  // sent then, so play never clicks into another program).
+  bool ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,
+               std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove);
+  void PumpMessages() { pump_.PumpMessages(); }
+  // Waits while dispatching messages, so the window stays responsive; the
+  // milliseconds actually waited.
+  std::uint32_t WaitPumping(std::uint32_t milliseconds);
+  [[nodiscard]] bool IsPrimaryButtonDown() const;
+
+  [[nodiscard]] Platform& Desktop() const { return platform_; }
+
+ private:
+  void Press(MouseButton button);
+
+  Platform& platform_;
+  MessagePump& pump_;
+  Random& random_;
+  DebugLog* log_;
+};
+
+}  // namespace zelbo
