@@ -6,6 +6,7 @@
 #include <string>
 
 #include "play/GameGeometry.h"
+#include "screen/Saturating.h"
 #include "play/WindowDiscovery.h"
 
 namespace zelbo {
@@ -13,18 +14,6 @@ namespace {
 
 constexpr Colour White = Rgb(255, 255, 255);
 constexpr Colour Black = Rgb(0, 0, 0);
-
-// value * 10 + digit, held at the largest int instead of overflowing.
-int AppendDigit(int value, int digit) {
-  if (value > (INT_MAX - digit) / 10) return INT_MAX;
-  return value * 10 + digit;
-}
-
-int SaturatingAdd(int a, int b) {
-  if (b > 0 && a > INT_MAX - b) return INT_MAX;
-  if (b < 0 && a < INT_MIN - b) return INT_MIN;
-  return a + b;
-}
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "screen/CxImage.h"
+#include "screen/Saturating.h"
 
 namespace zelbo {
 namespace {
@@ -240,13 +241,9 @@ void TextRecog::LearnGlyph(const PlatformBitmap& glyph, Colour background, const
 }
 
 std::int32_t TextRecog::ParseNumber(std::string_view text) {
-  constexpr std::int32_t Max = std::numeric_limits<std::int32_t>::max();
   std::int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') continue;
-    const int digit = c - '0';
-    value = value > (Max - digit) / 10 ? Max : value * 10 + digit;
-  }
+  for (char c : text)
+    if (c >= '0' && c <= '9') value = AppendDigit(value, c - '0');
   return !text.empty() && text.front() == '-' ? -value : value;
 }
 

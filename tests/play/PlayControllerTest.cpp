@@ -1,0 +1,382 @@
+#include "play/PlayController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "platform/sim/SimDesktop.h"
+#include "tests/support/ScriptedGame.h"
+#include "tests/support/SimPlayHost.h"
+
+namespace zelbo {
+namespace {
+
+using test::ScriptedGame;
+using test::ScriptedGameOptions;
+using test::SimPlayHost;
+
+// The counters the controller should show for a game's spins: a net outside -5 to
+// 100000 adds nothing; best is the largest win. (The controller skips the first time
+// it sees the bet buttons come back; in these runs that is the game's first screen,
+// before any spin.)
+struct Counters {
+  int spins = 0, tokens = 0, best = 0;
+  friend bool operator==(const Counters&, const Counters&) = default;
+};
+
+Counters Referee(const std::vector<test::SpinRecord>& spins) {
+  Counters c;
+  for (std::size_t i = 0; i < spins.size(); ++i) {
+    const int win = spins[i].win;
+    int net = win - spins[i].bet;
+    if (net < -5 || net > 100000) net = 0;
+    ++c.spins;
+    c.tokens += net;
+    if (win > 0 && win > c.best) c.best = win;
+  }
+  return c;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counters& c) {
+  return out << "spins " << c.spins << ", tokens " << c.tokens << ", best " << c.best;
+}
+
+class PlayControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(folder); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // Opens the game (or none) and the controller, as the main window does.
+  void Open(std::optional<ScriptedGameOptions> options = ScriptedGameOptions{.windowRect = {100, 50, 1000, 700},
+                                                                              .origin = {450, 300}}) {
+    desktop.SetLocalTimeBase(std::chrono::system_clock::time_point{} + std::chrono::hours(24 * 365 * 50));
+    if (options) game = std::make_unique<ScriptedGame>(desktop, *options);
+    controller = std::make_unique<PlayController>(desktop, desktop, host, host, settings, random, log, folder);
+    host.Attach(*controller);
+    controller->Start();
+  }
+
+  // Runs until the game is located and monitored.
+  void RunUntilMonitoring() {
+    ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == "Monitoring game..."; }, 20000));
+  }
+
+  std::size_t CountEvents(SimEventKind kind, bool down = true) const {
+    return std::size_t(std::count_if(desktop.Events().begin(), desktop.Events().end(),
+                                     [&](const SimEvent& e) { return e.kind == kind && e.down == down; }));
+  }
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zelbo-controller-test";
+  SimDesktop desktop;
+  SimPlayHost host{desktop};
+  Settings settings;
+  Random random{11};
+  DebugLog log{folder / "debug.log"};
+  std::unique_ptr<ScriptedGame> game;
+  std::unique_ptr<PlayController> controller;
+};
+
+TEST_F(PlayControllerTest, SearchTextsUntilTheGameIsMonitoredEveryHalfSecond) {
+  Open(std::nullopt);
+  EXPECT_EQ(host.lines[SpinsLine], "Spins: 0");
+  EXPECT_EQ(host.lines[BestLine], "Best: 0");
+  EXPECT_EQ(host.lines[TokensLine], "Tokens: 0");
+  desktop.RunFor(600);
+  EXPECT_EQ(host.lines[StateLine], "Game Not Found");
+
+  // A browser without the game: searching, in lower case while the zoom reset waits.
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "MozillaWindowClass", .title = "News", .rect = {0, 0, 1200, 900}});
+  desktop.SetForeground(browser);
+  desktop.RunFor(1000);
+  EXPECT_EQ(host.lines[StateLine], "searching for game area");
+  desktop.RunFor(3000);
+  EXPECT_EQ(host.lines[StateLine], "Searching for game area");
+
+  desktop.Close(browser);
+  game = std::make_unique<ScriptedGame>(desktop, ScriptedGameOptions{.windowRect = {100, 50, 1000, 700},
+                                                                     .origin = {450, 300}, .startScreen = false});
+  RunUntilMonitoring();
+  host.states.clear();
+  desktop.RunFor(5000);
+  ASSERT_GE(host.states.size(), 9u);
+  ASSERT_LE(host.states.size(), 11u);
+  for (std::size_t i = 1; i < host.states.size(); ++i)
+    EXPECT_NEAR(double(host.states[i].time - host.states[i - 1].time), 500.0, 20.0);
+  EXPECT_EQ(host.states.back().state, "XXX1..X");
+  EXPECT_EQ(host.hints.back(), (MoveList{BetMax})) << "always-hint plans while monitoring";
+}
+
+TEST_F(PlayControllerTest, ABugReportWindowPausesTheSearch) {
+  Open();
+  desktop.AddWindow({.className = "libBRDlg", .title = "Send Bug Report", .rect = {0, 0, 300, 200}});
+  desktop.RunFor(3000);
+  EXPECT_TRUE(host.lines[StateLine].empty());
+  EXPECT_TRUE(host.armed.count(SearchTimer)) << "the search keeps re-arming itself";
+}
+
+TEST_F(PlayControllerTest, ShowHintHoldsTheHintForTwoSeconds) {
+  Open();
+  RunUntilMonitoring();
+  host.hints.clear();
+  host.states.clear();
+  controller->OnShowHint();
+  ASSERT_EQ(host.hints.size(), 1u);
+  EXPECT_EQ(host.hints[0], (MoveList{Play}));
+  desktop.RunFor(1990);
+  EXPECT_EQ(host.states.size(), 1u) << "no monitoring while the hint stays";
+  desktop.RunFor(100);
+  EXPECT_EQ(host.states.size(), 2u);
+  EXPECT_EQ(game->Clicks(), 0) << "showing a hint clicks nothing";
+}
+
+TEST_F(PlayControllerTest, PlayHintClicksOnlyTheFirstMoveAndLeavesThePointer) {
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .startScreen = false});
+  settings.betMax = false;
+  settings.betValue = 3;  // from level 1: BetOne, BetOne, Spin
+  RunUntilMonitoring();
+  desktop.PlaceCursor({20, 1000});
+  controller->OnPlayHint();
+  EXPECT_EQ(game->Clicks(), 1);
+  EXPECT_EQ(game->BetLevel(), 2);
+  EXPECT_EQ(CountEvents(SimEventKind::CursorSet, false), 0u);
+  EXPECT_EQ(desktop.CursorPos(), (Point{20, 1000}));
+  EXPECT_FALSE(controller->Running());
+  EXPECT_FALSE(host.autoPlayLook) << "Play Hint does not change the buttons";
+}
+
+TEST_F(PlayControllerTest, AutoPlayStartsOnlyOnALocatedGameAndLiftsThePointer) {
+  Open(std::nullopt);
+  controller->ToggleAutoPlay();
+  EXPECT_FALSE(controller->Running());
+  EXPECT_FALSE(host.autoPlayLook);
+
+  game = std::make_unique<ScriptedGame>(desktop, ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}});
+  RunUntilMonitoring();
+  desktop.PlaceCursor({20, 1000});
+  controller->ToggleAutoPlay();
+  ASSERT_TRUE(controller->Running());
+  EXPECT_TRUE(host.autoPlayLook);
+  EXPECT_EQ(desktop.CursorPos(), (Point{20, 975}));
+  EXPECT_FALSE(host.armed.count(SearchTimer));
+  EXPECT_EQ(host.armed.at(TurnTimer), 500u);
+  EXPECT_FALSE(host.armed.count(PlayLimitTimer)) << "\"Never Stop\" arms no limit";
+
+  desktop.RunFor(20000);
+  EXPECT_GE(game->Spins().size(), 3u);
+  EXPECT_EQ(game->StrayClicks(), 0);
+  controller->ToggleAutoPlay();
+  EXPECT_FALSE(controller->Running());
+  EXPECT_FALSE(host.autoPlayLook);
+  EXPECT_EQ(host.armed.at(SearchTimer), 500u);
+  for (int timer : {TurnTimer, PlayLimitTimer, ElapsedTimer, ForegroundTimer}) EXPECT_FALSE(host.armed.count(timer));
+}
+
+TEST_F(PlayControllerTest, HoldingTheButtonStillForThreeSecondsStopsAutoPlayExceptOnItsButton) {
+  Open();
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunFor(3000);
+  desktop.PlaceCursor({1750, 920});  // on the AutoPlay button
+  desktop.HoldButton(MouseButton::Left, true);
+  desktop.RunFor(8000);
+  EXPECT_TRUE(controller->Running());
+
+  desktop.PlaceCursor({1500, 1000});
+  desktop.RunFor(2000);
+  EXPECT_TRUE(controller->Running()) << "the pointer moved more than 15 pixels: the count starts again";
+  desktop.PlaceCursor({1510, 1005});
+  EXPECT_TRUE(desktop.RunUntil([&] { return !controller->Running(); }, 5000));
+  EXPECT_GE(desktop.Now(), 3000u);
+}
+
+TEST_F(PlayControllerTest, AutoPlayStopsWhenTheGameWindowGoes) {
+  Open();
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunFor(4000);
+  desktop.SetMinimised(game->Window(), true);
+  EXPECT_TRUE(desktop.RunUntil([&] { return !controller->Running(); }, 3000));
+  desktop.RunFor(1000);
+  EXPECT_EQ(host.lines[StateLine], "Game Not Found");
+}
+
+TEST_F(PlayControllerTest, ThePlayTimeLimitEndsPlayAfterTheNextReadyTurn) {
+  settings.playTime = 0;
+  settings.alwaysPlayAgain = true;
+  Open();
+  RunUntilMonitoring();
+  settings.playSpeed = 10;
+  controller->ToggleAutoPlay();
+  EXPECT_EQ(host.armed.at(PlayLimitTimer), 3600000u);
+  desktop.RunFor(3599000);
+  EXPECT_TRUE(controller->Running());
+  EXPECT_TRUE(settings.alwaysPlayAgain);
+  ASSERT_TRUE(desktop.RunUntil([&] { return !controller->Running(); }, 60000));
+  EXPECT_GE(desktop.Now(), 3600000u);
+  EXPECT_EQ(host.states.back().state[1], 'X') << "the last turn began with the bet buttons up";
+  EXPECT_TRUE(settings.alwaysPlayAgain) << "with a limit chosen, stopping (and starting) allows play again";
+  EXPECT_FALSE(host.armed.count(PlayLimitTimer));
+}
+
+TEST_F(PlayControllerTest, WithoutPlayAgainAutoPlayStopsAfterTheFirstReadyTurn) {
+  settings.playTime = 6;
+  settings.alwaysPlayAgain = false;
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .startScreen = false});
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  ASSERT_TRUE(desktop.RunUntil([&] { return !controller->Running(); }, 5000));
+  EXPECT_EQ(game->Clicks(), 1) << "the one turn pressed BetMax";
+  EXPECT_FALSE(settings.alwaysPlayAgain);
+}
+
+TEST_F(PlayControllerTest, PressingAutoPlayDuringATurnStopsItBeforeTheNextClick) {
+  settings.betMax = false;
+  settings.betValue = 5;  // from level 1: four BetOne, then Spin
+  settings.playSpeed = 10;
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .startScreen = false});
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  // The first turn starts after 500 ms; stop between its first and second click.
+  desktop.After(500 + 500, [&] { controller->ToggleAutoPlay(); });
+  desktop.RunFor(5000);
+  EXPECT_FALSE(controller->Running());
+  EXPECT_EQ(game->Clicks(), 1);
+  EXPECT_EQ(game->BetLevel(), 2);
+}
+
+TEST_F(PlayControllerTest, TheGameIsBroughtBackToTheFrontAfterAGracePeriod) {
+  Open();
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunFor(2000);
+  // Beside the game, so that the game stays in sight and located.
+  const WindowHandle other = desktop.AddWindow({.title = "Mail", .rect = {1100, 0, 1900, 800}});
+  desktop.SetForeground(other);
+  const std::uint64_t behind = desktop.Now();
+  ASSERT_TRUE(desktop.RunUntil([&] { return desktop.ForegroundWindow() == game->Window(); }, 10000));
+  const std::uint64_t back = desktop.Now() - behind;
+  EXPECT_GE(back, 3000u);
+  EXPECT_LE(back, 3600u);
+
+  // This time the user brings the game back within the grace period; that period
+  // ends with the game in front, so the next time it is brought back at once.
+  desktop.RunFor(1000);
+  desktop.SetForeground(other);
+  desktop.RunFor(1000);
+  desktop.SetForeground(game->Window());
+  desktop.RunFor(3000);
+  desktop.SetForeground(other);
+  const std::uint64_t again = desktop.Now();
+  ASSERT_TRUE(desktop.RunUntil([&] { return desktop.ForegroundWindow() == game->Window(); }, 10000));
+  EXPECT_LE(desktop.Now() - again, 500u);
+
+  // While the user holds the button it is left behind.
+  desktop.RunFor(1000);
+  desktop.HoldButton(MouseButton::Left, true);
+  desktop.SetForeground(other);
+  desktop.RunFor(8000);
+  EXPECT_EQ(desktop.ForegroundWindow(), other);
+}
+
+TEST_F(PlayControllerTest, ElapsedTimeAppearsAfterTheFirstMinute) {
+  Open();
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunFor(30000);
+  EXPECT_TRUE(host.lines[ElapsedLine].empty());
+  desktop.RunFor(35000);
+  EXPECT_EQ(host.lines[ElapsedLine].substr(0, 6), "00:01:");
+}
+
+TEST(FormatElapsed, KeepsCountingHoursPastADay) {
+  using std::chrono::seconds;
+  EXPECT_EQ(FormatElapsed(seconds(0)), "00:00:00");
+  EXPECT_EQ(FormatElapsed(seconds(59 * 60 + 7)), "00:59:07");
+  EXPECT_EQ(FormatElapsed(seconds(25 * 3600 + 5)), "25:00:05");
+  EXPECT_EQ(FormatElapsed(seconds(100 * 3600)), "100:00:00");
+}
+
+TEST(PlayTimeLimit, ByIndex) {
+  const std::uint32_t hour = 3600000;
+  EXPECT_EQ(PlayTimeLimit(0), hour);
+  EXPECT_EQ(PlayTimeLimit(3), 8 * hour);
+  EXPECT_EQ(PlayTimeLimit(5), 24 * hour);
+  EXPECT_EQ(PlayTimeLimit(6), 0u);
+  EXPECT_EQ(PlayTimeLimit(-1), 0u);
+}
+
+TEST_F(PlayControllerTest, CountersFollowTheNetRulesAndTheLeftThird) {
+  // Driven read by read over a fixed screen, with the amounts set directly.
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .startScreen = false});
+  StateReadingState& reading = controller->Game().Reading();
+  const std::string spinning = "...1..X", ready = "XXX1..X";  // the screen shows bet level 1
+  // The first spin completed after the start is not counted; its 40 is carried.
+  controller->UpdateCounters(spinning);
+  reading.winTotal = 40;
+  controller->UpdateCounters(ready);
+  EXPECT_EQ(controller->Spins(), 0);
+  EXPECT_EQ(reading.winTotal, 40);
+  RunUntilMonitoring();
+  struct Step { int winTotal, textValue; int spins, tokens, best; };
+  const Step steps[] = {
+      {2, 0, 1, 41, 42},           // 40 + 2 - 1
+      {0, -5, 2, 41, 42},          // net -6 adds nothing
+      {100002, 0, 3, 41, 100002},  // net 100001 adds nothing, but best takes the win
+      {0, 0, 4, 40, 100002},       // a lost spin costs the bet
+  };
+  for (const Step& s : steps) {
+    controller->UpdateCounters(spinning);
+    reading.winTotal += s.winTotal;
+    reading.textValue += s.textValue;
+    controller->UpdateCounters(ready);
+    controller->UpdateCounters(ready);  // counted once
+    EXPECT_EQ((Counters{controller->Spins(), controller->Tokens(), controller->Best()}),
+              (Counters{s.spins, s.tokens, s.best}));
+  }
+  EXPECT_EQ(host.lines[TokensLine], "Tokens: 40");
+}
+
+TEST_F(PlayControllerTest, SpinsInTheLeftThirdChangeTokensButNotSpins) {
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {200, 300}, .startScreen = false});
+  RunUntilMonitoring();
+  ASSERT_TRUE(controller->Game().Locator().anchorInLeftThird);
+  controller->ToggleAutoPlay();
+  desktop.RunFor(60000);
+  ASSERT_GE(game->Spins().size(), 4u);
+  EXPECT_EQ(controller->Spins(), 0);
+  EXPECT_NE(controller->Tokens(), 0);
+}
+
+// A long AutoPlay run against the scripted game: the counters equal its own truth.
+TEST_F(PlayControllerTest, CountersMatchTheGameOverHundredsOfSpins) {
+  settings.betMax = false;
+  settings.betValue = 6;
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .seed = 2024});
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunUntil([&] { return game->Spins().size() >= 300; }, 4 * 3600 * 1000);
+  // Let the last spin finish and be counted.
+  desktop.RunUntil([&] { return !game->Spinning(); }, 20000);
+  desktop.RunFor(4000);
+  controller->ToggleAutoPlay();
+  const auto& spins = game->Spins();
+  ASSERT_GE(spins.size(), 300u);
+  const Counters expected = Referee(spins);
+  const Counters shown{controller->Spins(), controller->Tokens(), controller->Best()};
+  EXPECT_EQ(shown, expected);
+  EXPECT_EQ(game->StrayClicks(), 0);
+  std::set<int> bets;
+  for (const auto& s : spins) bets.insert(s.bet);
+  EXPECT_EQ(bets.size(), 5u) << "the random bet reached every level";
+  RecordProperty("spins", std::to_string(spins.size()));
+  std::printf("[ run      ] %zu game spins; controller %d spins, %d tokens, best %d; truth %d, %d, %d\n",
+              spins.size(), shown.spins, shown.tokens, shown.best, expected.spins, expected.tokens, expected.best);
+}
+
+}  // namespace
+}  // namespace zelbo
