@@ -1,5 +1,6 @@
 #pragma once
-// The user's ten options, as the rest of the program reads them.
+// The user's ten options, as the rest of the program reads them. The program owns one;
+// play/SettingsStore.h fills it from the settings file.
 
 #include <string>
 

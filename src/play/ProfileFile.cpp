@@ -1,0 +1,264 @@
+#include "play/ProfileFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#define ZELBO_HAVE_FSYNC 1
+#endif
+
+namespace zelbo {
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr std::string_view PlatformLineEnd = "\r\n";
+#else
+constexpr std::string_view PlatformLineEnd = "\n";
+#endif
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// What one line of the file is.
+struct LineView {
+  enum class Kind { Other, Section, Entry } kind = Kind::Other;
+  std::string_view name;   // section name or key
+  std::string_view value;  // entries only, unquoted
+  std::size_t equals = 0;  // entries only: where the '=' is in the line
+};
+
+LineView Classify(std::string_view text) {
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty() || trimmed.front() == ';') return {};
+  if (trimmed.front() == '[') {
+    // A header without its ']' still starts a section, so that the entries under it
+    // are not taken for entries of the section before.
+    std::string_view name = trimmed.substr(1);
+    name = name.substr(0, name.find(']'));
+    return {LineView::Kind::Section, Trim(name), {}, 0};
+  }
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return {};
+  const std::string_view key = Trim(text.substr(0, equals));
+  if (key.empty()) return {};
+  std::string_view value = Trim(text.substr(equals + 1));
+  if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return {LineView::Kind::Entry, key, value, equals};
+}
+
+// The value as it must be written to read back unchanged.
+std::string Encode(std::string_view value) {
+  value = value.substr(0, value.find_first_of("\r\n"));
+  const bool outerBlank = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+  const bool outerQuotes = value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front();
+  if (outerBlank || outerQuotes) return "\"" + std::string(value) + "\"";
+  return std::string(value);
+}
+
+int ParseLeadingInt(std::string_view s) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long n = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    n = n * 10 + (s[i] - '0');
+    if (n > static_cast<long long>(INT_MAX) + 1) n = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) n = -n;
+  if (n > INT_MAX) return INT_MAX;
+  if (n < INT_MIN) return INT_MIN;
+  return static_cast<int>(n);
+}
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
+
+}  // namespace
+
+ProfileFile::LoadStatus ProfileFile::Load(const fs::path& path) {
+  Parse({});
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return LoadStatus::Missing;
+  if (ec || !fs::is_regular_file(status)) return LoadStatus::Unreadable;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return LoadStatus::Unreadable;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) return LoadStatus::Unreadable;
+  Parse(bytes.str());
+  return LoadStatus::Read;
+}
+
+void ProfileFile::Parse(std::string_view text) {
+  bom_.clear();
+  lines_.clear();
+  if (text.starts_with(Utf8Bom)) {
+    bom_ = Utf8Bom;
+    text.remove_prefix(Utf8Bom.size());
+  }
+  while (!text.empty()) {
+    const std::size_t newline = text.find('\n');
+    if (newline == std::string_view::npos) {
+      lines_.push_back({std::string(text), ""});
+      break;
+    }
+    const bool crlf = newline > 0 && text[newline - 1] == '\r';
+    lines_.push_back({std::string(text.substr(0, crlf ? newline - 1 : newline)), crlf ? "\r\n" : "\n"});
+    text.remove_prefix(newline + 1);
+  }
+}
+
+std::optional<ProfileFile::SectionSpan> ProfileFile::FindSection(std::string_view section) const {
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    const LineView line = Classify(lines_[i].text);
+    if (line.kind != LineView::Kind::Section || !SameIgnoringCase(line.name, section)) continue;
+    std::size_t end = i + 1;
+    while (end < lines_.size() && Classify(lines_[end].text).kind != LineView::Kind::Section) ++end;
+    return SectionSpan{i, end};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> ProfileFile::FindKey(const SectionSpan& span, std::string_view key) const {
+  for (std::size_t i = span.header + 1; i < span.end; ++i) {
+    const LineView line = Classify(lines_[i].text);
+    if (line.kind == LineView::Kind::Entry && SameIgnoringCase(line.name, key)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ProfileFile::Get(std::string_view section, std::string_view key) const {
+  const auto span = FindSection(section);
+  if (!span) return std::nullopt;
+  const auto at = FindKey(*span, key);
+  if (!at) return std::nullopt;
+  return std::string(Classify(lines_[*at].text).value);
+}
+
+std::optional<int> ProfileFile::GetInt(std::string_view section, std::string_view key) const {
+  const auto text = Get(section, key);
+  if (!text) return std::nullopt;
+  return ParseLeadingInt(*text);
+}
+
+std::string ProfileFile::NewLineEnd() const {
+  for (const Line& line : lines_)
+    if (!line.end.empty()) return line.end;
+  return std::string(PlatformLineEnd);
+}
+
+void ProfileFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  const std::string encoded = Encode(value);
+  const std::string end = NewLineEnd();
+  const auto span = FindSection(section);
+  if (!span) {
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
+    lines_.push_back({"[" + std::string(section) + "]", end});
+    lines_.push_back({std::string(key) + "=" + encoded, end});
+    return;
+  }
+  if (const auto at = FindKey(*span, key)) {
+    Line& line = lines_[*at];
+    // Everything up to the '=' stays as the user wrote it.
+    line.text = line.text.substr(0, Classify(line.text).equals + 1) + encoded;
+    return;
+  }
+  std::size_t after = span->header;
+  for (std::size_t i = span->header + 1; i < span->end; ++i)
+    if (Classify(lines_[i].text).kind == LineView::Kind::Entry) after = i;
+  if (lines_[after].end.empty()) lines_[after].end = end;
+  lines_.insert(lines_.begin() + std::ptrdiff_t(after + 1), Line{std::string(key) + "=" + encoded, end});
+}
+
+std::string ProfileFile::Text() const {
+  std::string text = bom_;
+  for (const Line& line : lines_) text += line.text + line.end;
+  return text;
+}
+
+SaveResult ProfileFile::Save(const fs::path& path) const {
+  std::error_code ec;
+  // Replace what a link points at, not the link.
+  fs::path target = path;
+  if (fs::is_symlink(path, ec)) {
+    const fs::path resolved = fs::weakly_canonical(path, ec);
+    if (!ec) target = resolved;
+  }
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+  std::random_device entropy;
+  fs::path temporary;
+  std::FILE* file = nullptr;
+  int openError = 0;
+  for (int attempt = 0; attempt < 8 && !file; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x", static_cast<unsigned>(entropy()));
+    temporary = folder / ("." + target.filename().string() + suffix);
+    errno = 0;
+    file = std::fopen(temporary.string().c_str(), "wbx");  // "x": never reuse a file that is there
+    openError = errno;
+    if (!file && openError != EEXIST) break;
+  }
+  if (!file)
+    return {false, "cannot create a file in " + folder.string() + ": " + ErrnoText(openError ? openError : EIO)};
+
+  const std::string text = Text();
+  errno = 0;
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+  int writeError = errno;
+#ifdef ZELBO_HAVE_FSYNC
+  // The rename must not reach the disk before the data does.
+  if (written && ::fsync(::fileno(file)) != 0) {
+    written = false;
+    writeError = errno;
+  }
+#endif
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    writeError = errno;
+  }
+  if (!written) {
+    fs::remove(temporary, ec);
+    return {false, "cannot write " + temporary.string() + ": " + ErrnoText(writeError ? writeError : EIO)};
+  }
+
+  const fs::file_status old = fs::status(target, ec);
+  if (fs::is_regular_file(old)) fs::permissions(temporary, old.permissions(), ec);
+  fs::rename(temporary, target, ec);
+  if (ec) {
+    const std::string reason = "cannot replace " + target.string() + ": " + ec.message();
+    fs::remove(temporary, ec);
+    return {false, reason};
+  }
+  return {};
+}
+
+}  // namespace zelbo

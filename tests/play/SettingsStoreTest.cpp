@@ -1,0 +1,388 @@
+#include "play/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "tests/support/TempFolder.h"
+
+namespace zelbo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using test::TempFolder;
+using test::WriteText;
+
+// All ten fields in one line, so that a mismatch shows which field differs.
+std::string Describe(const Settings& s) {
+  std::ostringstream out;
+  out << "playSpeed=" << s.playSpeed << " alwaysHint=" << s.alwaysHint << " minimizeToTray=" << s.minimizeToTray
+      << " alwaysOnTop=" << s.alwaysOnTop << " alwaysPlayAgain=" << s.alwaysPlayAgain << " playTime=" << s.playTime
+      << " betValue=" << s.betValue << " betMax=" << s.betMax << " playSoundOnStart=" << s.playSoundOnStart
+      << " soundFile=[" << s.soundFile << "]";
+  return out.str();
+}
+
+// A record whose every field differs from the defaults, to see that a load sets them.
+Settings Scrambled() {
+  return {.playSpeed = 9, .alwaysHint = false, .minimizeToTray = true, .alwaysOnTop = false,
+          .alwaysPlayAgain = false, .playTime = 6, .betValue = 5, .betMax = false, .playSoundOnStart = true,
+          .soundFile = "scrambled"};
+}
+
+Settings Loaded(const fs::path& file) {
+  Settings settings = Scrambled();
+  LoadSettings(settings, file);
+  return settings;
+}
+
+SaveResult Save(const Settings& s, const fs::path& file) {
+  return SaveSettings(s.playSpeed, s.alwaysHint, s.minimizeToTray, s.alwaysOnTop, s.alwaysPlayAgain, s.playTime,
+                      s.betValue, s.betMax, s.playSoundOnStart, s.soundFile, file);
+}
+
+constexpr char DefaultFile[] =
+    "[SPEED]\n"
+    "PlaySpeed:=4\n"
+    "[GENERAL]\n"
+    "AlwaysHint:=1\n"
+    "MinimizeToTray:=0\n"
+    "AlwaysOnTop:=1\n"
+    "[AUTO-PLAY]\n"
+    "AlwaysPlayAgain:=1\n"
+    "PlayTime:=6\n"
+    "EditValue:=0\n"
+    "BetMax:=1\n"
+    "[SOUND]\n"
+    "PlaySoundOnStart2:=0\n"
+    "SoundFile:=Tarnwick.wav\n";
+
+struct LoadCase {
+  const char* what;
+  const char* file;
+  std::function<void(Settings&)> change;  // what differs from the defaults
+};
+
+TEST(LoadSettings, NoFileGivesTheDefaults) {
+  TempFolder folder;
+  EXPECT_EQ(Describe(Loaded(folder / "Tarnwick.ini")), Describe(Settings{}));
+  EXPECT_TRUE(folder.Names().empty());
+}
+
+TEST(LoadSettings, ReadsAndCorrectsEachField) {
+  const LoadCase cases[] = {
+      {"empty file", "", [](Settings&) {}},
+      {"the file a save of the defaults writes", DefaultFile, [](Settings&) {}},
+      {"every field set",
+       "[SPEED]\nPlaySpeed:=10\n[GENERAL]\nAlwaysHint:=0\nMinimizeToTray:=1\nAlwaysOnTop:=0\n"
+       "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=6\nEditValue:=6\nBetMax:=0\n"
+       "[SOUND]\nPlaySoundOnStart2:=1\nSoundFile:=/usr/share/sounds/ding.wav\n",
+       [](Settings& s) {
+         s = {.playSpeed = 10, .alwaysHint = false, .minimizeToTray = true, .alwaysOnTop = false,
+              .alwaysPlayAgain = false, .playTime = 6, .betValue = 6, .betMax = false, .playSoundOnStart = true,
+              .soundFile = "/usr/share/sounds/ding.wav"};
+       }},
+      {"speed 0", "[SPEED]\nPlaySpeed:=0\n", [](Settings&) {}},
+      {"speed 11", "[SPEED]\nPlaySpeed:=11\n", [](Settings&) {}},
+      {"speed -3", "[SPEED]\nPlaySpeed:=-3\n", [](Settings&) {}},
+      {"speed 10", "[SPEED]\nPlaySpeed:=10\n", [](Settings& s) { s.playSpeed = 10; }},
+      {"speed 1", "[SPEED]\nPlaySpeed:=1\n", [](Settings& s) { s.playSpeed = 1; }},
+      {"bet value 7", "[AUTO-PLAY]\nEditValue:=7\n", [](Settings&) {}},
+      {"bet value -1", "[AUTO-PLAY]\nEditValue:=-1\n", [](Settings&) {}},
+      {"bet value 6", "[AUTO-PLAY]\nEditValue:=6\n", [](Settings& s) { s.betValue = 6; }},
+      {"a play-time limit turns playing again on", "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=3\n",
+       [](Settings& s) { s.playTime = 3; }},
+      {"a negative play time counts as a limit", "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=-1\n",
+       [](Settings& s) { s.playTime = -1; }},
+      {"never stop leaves playing again off", "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=6\n",
+       [](Settings& s) { s.alwaysPlayAgain = false; }},
+      {"play time 9 is not corrected", "[AUTO-PLAY]\nAlwaysPlayAgain:=0\nPlayTime:=9\n",
+       [](Settings& s) {
+         s.playTime = 9;
+         s.alwaysPlayAgain = false;
+       }},
+      {"any non-zero number is true", "[GENERAL]\nMinimizeToTray:=2\n[SOUND]\nPlaySoundOnStart2:=-1\n",
+       [](Settings& s) { s.minimizeToTray = s.playSoundOnStart = true; }},
+      {"no digits read as 0", "[SPEED]\nPlaySpeed:=fast\n[GENERAL]\nAlwaysHint:=yes\n",
+       [](Settings& s) { s.alwaysHint = false; }},
+      {"leading digits count", "[SPEED]\nPlaySpeed:=7abc\n[AUTO-PLAY]\nEditValue:=3x\n",
+       [](Settings& s) {
+         s.playSpeed = 7;
+         s.betValue = 3;
+       }},
+      {"a key without its colon is another key", "[SPEED]\nPlaySpeed=7\n[SOUND]\nSoundFile=x.wav\n",
+       [](Settings&) {}},
+      {"quotes", "[SPEED]\nPlaySpeed:='7'\n[SOUND]\nSoundFile:=\" my sound.wav \"\n",
+       [](Settings& s) {
+         s.playSpeed = 7;
+         s.soundFile = " my sound.wav ";
+       }},
+      {"blanks", "  [ SPEED ]\n  PlaySpeed:  =  7  \n[SOUND]\nSoundFile: =  a b.wav \t\n",
+       [](Settings& s) {
+         s.playSpeed = 7;
+         s.soundFile = "a b.wav";
+       }},
+      {"case of names", "[speed]\nplayspeed:=7\n[Sound]\nSOUNDFILE:=x.wav\n",
+       [](Settings& s) {
+         s.playSpeed = 7;
+         s.soundFile = "x.wav";
+       }},
+      {"the first of duplicates", "[SPEED]\nPlaySpeed:=7\nPlaySpeed:=8\n[SPEED]\nPlaySpeed:=9\n",
+       [](Settings& s) { s.playSpeed = 7; }},
+      {"an empty sound file is kept", "[SOUND]\nSoundFile:=\n", [](Settings& s) { s.soundFile = ""; }},
+      {"CRLF line ends", "[SPEED]\r\nPlaySpeed:=7\r\n[SOUND]\r\nSoundFile:=x.wav\r\n",
+       [](Settings& s) {
+         s.playSpeed = 7;
+         s.soundFile = "x.wav";
+       }},
+  };
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  for (const LoadCase& c : cases) {
+    WriteText(path, c.file);
+    Settings expected;
+    c.change(expected);
+    EXPECT_EQ(Describe(Loaded(path)), Describe(expected)) << c.what;
+  }
+}
+
+TEST(SaveSettings, IntoAnEmptyFolderWritesTheFourteenLines) {
+  TempFolder folder;
+  const SaveResult result = Save(Settings{}, folder / "Tarnwick.ini");
+  ASSERT_TRUE(result) << result.reason;
+  EXPECT_EQ(ReadText(folder / "Tarnwick.ini"), DefaultFile);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
+}
+
+TEST(SaveSettings, WritesValuesUncorrectedAndLoadCorrectsThem) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  ASSERT_TRUE(Save({.playSpeed = 0, .alwaysPlayAgain = false, .playTime = -1, .betValue = -1}, path));
+  const std::string text = ReadText(path);
+  for (const char* line : {"PlaySpeed:=0\n", "AlwaysPlayAgain:=0\n", "PlayTime:=-1\n", "EditValue:=-1\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  EXPECT_EQ(Describe(Loaded(path)), Describe(Settings{.playTime = -1}));
+}
+
+TEST(SaveSettings, WhatIsSavedLoadsBack) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  const Settings values[] = {
+      Settings{},
+      Scrambled(),
+      {.playSpeed = 1, .minimizeToTray = true, .alwaysPlayAgain = true, .playTime = 0, .betValue = 1,
+       .soundFile = " \"odd\" name;=.wav "},
+      {.playSpeed = 10, .alwaysHint = false, .alwaysOnTop = false, .playTime = 5, .betValue = 6, .betMax = false,
+       .soundFile = "'x'"},
+  };
+  for (const Settings& saved : values) {
+    const SaveResult result = Save(saved, path);
+    ASSERT_TRUE(result) << result.reason;
+    EXPECT_EQ(Describe(Loaded(path)), Describe(saved));
+  }
+  // Saving over an earlier save changes values, never the shape of the file.
+  const std::string text = ReadText(path);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+}
+
+TEST(SaveSettings, KeepsEverythingElseInTheFile) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  WriteText(path,
+            "; my options\r\n"
+            "[Speed]\r\n"
+            "PlaySpeed:=3\r\n"
+            "PlaySpeed=99\r\n"
+            "\r\n"
+            "[WINDOW]\r\n"
+            "Left=10\r\n"
+            "[GENERAL]\r\n"
+            "AlwaysHint:=0\r\n"
+            "AlwaysOnTop:=0\r\n"
+            "MinimizeToTray:=1\r\n"
+            "; the end\r\n");
+  ASSERT_TRUE(Save({.playSpeed = 8, .alwaysHint = true, .minimizeToTray = false, .alwaysOnTop = false}, path));
+  EXPECT_EQ(ReadText(path),
+            "; my options\r\n"
+            "[Speed]\r\n"
+            "PlaySpeed:=8\r\n"
+            "PlaySpeed=99\r\n"
+            "\r\n"
+            "[WINDOW]\r\n"
+            "Left=10\r\n"
+            "[GENERAL]\r\n"
+            "AlwaysHint:=1\r\n"
+            "AlwaysOnTop:=0\r\n"
+            "MinimizeToTray:=0\r\n"
+            "; the end\r\n"
+            "[AUTO-PLAY]\r\n"
+            "AlwaysPlayAgain:=1\r\n"
+            "PlayTime:=6\r\n"
+            "EditValue:=0\r\n"
+            "BetMax:=1\r\n"
+            "[SOUND]\r\n"
+            "PlaySoundOnStart2:=0\r\n"
+            "SoundFile:=Tarnwick.wav\r\n");
+}
+
+TEST(SaveSettings, AddsMissingKeysToTheirSections) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  WriteText(path, "[SOUND]\nSoundFile:=old.wav\n\n[AUTO-PLAY]\nBetMax:=0\n");
+  ASSERT_TRUE(Save(Settings{}, path));
+  EXPECT_EQ(ReadText(path),
+            "[SOUND]\nSoundFile:=Tarnwick.wav\nPlaySoundOnStart2:=0\n\n"
+            "[AUTO-PLAY]\nBetMax:=1\nAlwaysPlayAgain:=1\nPlayTime:=6\nEditValue:=0\n"
+            "[SPEED]\nPlaySpeed:=4\n"
+            "[GENERAL]\nAlwaysHint:=1\nMinimizeToTray:=0\nAlwaysOnTop:=1\n");
+}
+
+TEST(SaveSettings, CreatesTheFoldersOfTheFile) {
+  TempFolder folder;
+  const fs::path path = folder / "config" / SettingsFolderName / SettingsFileName;
+  const SaveResult result = Save(Scrambled(), path);
+  ASSERT_TRUE(result) << result.reason;
+  EXPECT_EQ(Describe(Loaded(path)), Describe(Scrambled()));
+}
+
+TEST(SaveSettings, FailuresAreReportedAndChangeNothing) {
+  TempFolder folder;
+  WriteText(folder / "plain-file", "x");
+  const SaveResult underAFile = Save(Settings{}, folder / "plain-file" / "Tarnwick.ini");
+  EXPECT_FALSE(underAFile);
+  EXPECT_FALSE(underAFile.reason.empty());
+  EXPECT_EQ(ReadText(folder / "plain-file"), "x");
+
+  // A settings file that cannot be read is not replaced by one without its lines.
+  fs::create_directories(folder / "Tarnwick.ini" / "inside");
+  const SaveResult unreadable = Save(Settings{}, folder / "Tarnwick.ini");
+  EXPECT_FALSE(unreadable);
+  EXPECT_NE(unreadable.reason.find("cannot read"), std::string::npos) << unreadable.reason;
+  EXPECT_TRUE(fs::is_directory(folder / "Tarnwick.ini" / "inside"));
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"plain-file", "Tarnwick.ini"}));
+}
+
+TEST(SaveSettings, IntoAReadOnlyFolderIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  ASSERT_TRUE(Save(Settings{}, path));
+  fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  const SaveResult result = Save(Scrambled(), path);
+  fs::permissions(folder.Path(), fs::perms::owner_all);
+  EXPECT_FALSE(result);
+  EXPECT_EQ(ReadText(path), DefaultFile);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
+}
+
+TEST(CConfig, WritesStayInTheCopyUntilSaved) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  WriteText(path, "[S]\nN:=5\n");
+  CConfig config(path);
+  EXPECT_EQ(config.ReadInt("S", "N:", 1), 5);
+  EXPECT_EQ(config.ReadInt("S", "M:", -7), -7);
+  EXPECT_EQ(config.ReadString("T", "M:", "none"), "none");
+  config.WriteInt("S", "N:", -12);
+  config.WriteString("T", "M:", "text");
+  EXPECT_EQ(config.ReadInt("S", "N:", 1), -12);
+  EXPECT_EQ(config.ReadString("T", "M:", "none"), "text");
+  EXPECT_EQ(ReadText(path), "[S]\nN:=5\n");
+  ASSERT_TRUE(config.Save());
+  EXPECT_EQ(ReadText(path), "[S]\nN:=-12\n[T]\nM:=text\n");
+}
+
+struct ResolveCase {
+  const char* base;
+  const char* file;
+  const char* expected;
+};
+
+TEST(ResolvePath, RelativeNamesGoUnderTheBase) {
+  const ResolveCase cases[] = {
+      {"/opt/zelbo", "Tarnwick.wav", "/opt/zelbo/Tarnwick.wav"},
+      {"/opt/zelbo", "sounds/start.wav", "/opt/zelbo/sounds/start.wav"},
+      {"/opt/zelbo/", "x.wav", "/opt/zelbo/x.wav"},
+      {"/opt//zelbo//", "x.wav", "/opt/zelbo/x.wav"},
+      {"/", "x.wav", "/x.wav"},
+      {"/opt/zelbo", "/usr/share/x.wav", "/usr/share/x.wav"},
+      {"/opt/zelbo", "C:\\x.wav", "C:\\x.wav"},
+      {"/opt/zelbo", "d:sounds\\x.wav", "d:sounds\\x.wav"},
+      {"", "x.wav", "x.wav"},
+      {"/opt/zelbo", "", ""},
+  };
+  for (const ResolveCase& c : cases)
+    EXPECT_EQ(ResolvePath(c.base, c.file), fs::path(c.expected)) << c.base << " + " << c.file;
+}
+
+TEST(ResolvePath, SoundFilesAreUnderTheProgramsFolder) {
+  const fs::path program = GetProgramDirectory();
+  ASSERT_TRUE(program.is_absolute()) << program;
+  EXPECT_TRUE(fs::is_regular_file(program / "zelbo_play_test")) << program;
+  EXPECT_EQ(ResolveSoundPath("x.wav"), program / "x.wav");
+  EXPECT_EQ(ResolveSoundPath("/tmp/x.wav"), fs::path("/tmp/x.wav"));
+}
+
+class SettingsLocation : public ::testing::Test {
+ protected:
+  EnvironmentLookup Environment() const {
+    return [this](const char* name) -> std::optional<std::string> {
+      const auto it = environment.find(name);
+      if (it == environment.end()) return std::nullopt;
+      return it->second;
+    };
+  }
+  fs::path Located(const fs::path& programDir) const { return SettingsFilePath(programDir, Environment()); }
+
+  TempFolder folder;
+  std::map<std::string, std::string> environment{{"HOME", "/home/ann"}, {"XDG_CONFIG_HOME", "/xdg"}};
+  // A program folder that cannot take a file, whoever runs the test.
+  fs::path unwritable = folder / "gone";
+};
+
+TEST_F(SettingsLocation, BesideTheProgramWhenItsFolderIsWritable) {
+  EXPECT_EQ(Located(folder.Path()), folder / "Tarnwick.ini");
+}
+
+TEST_F(SettingsLocation, ElseInTheUsersConfigurationFolder) {
+  EXPECT_EQ(Located(unwritable), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
+  EXPECT_EQ(Located(""), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
+  environment.erase("XDG_CONFIG_HOME");
+  EXPECT_EQ(Located(unwritable), fs::path("/home/ann/.config/murkwell-zelbo/Tarnwick.ini"));
+  for (const char* ignored : {"", "relative/config"}) {
+    environment["XDG_CONFIG_HOME"] = ignored;
+    EXPECT_EQ(Located(unwritable), fs::path("/home/ann/.config/murkwell-zelbo/Tarnwick.ini")) << ignored;
+  }
+  environment.clear();
+  EXPECT_EQ(Located(unwritable), unwritable / "Tarnwick.ini");
+  EXPECT_EQ(Located(""), fs::path("Tarnwick.ini"));
+}
+
+TEST_F(SettingsLocation, AnExistingFileBesideAReadOnlyProgramWins) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(Located(folder.Path()), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
+  fs::permissions(folder.Path(), fs::perms::owner_all);
+  WriteText(folder / "Tarnwick.ini", "");
+  fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(Located(folder.Path()), folder / "Tarnwick.ini");
+  fs::permissions(folder.Path(), fs::perms::owner_all);
+}
+
+TEST_F(SettingsLocation, TheConfigurationFolderIsMadeOnTheFirstSave) {
+  environment["XDG_CONFIG_HOME"] = (folder / "config").string();
+  const fs::path path = Located(unwritable);
+  ASSERT_EQ(path, folder / "config" / "murkwell-zelbo" / "Tarnwick.ini");
+  ASSERT_TRUE(Save(Settings{}, path));
+  EXPECT_EQ(ReadText(path), DefaultFile);
+  EXPECT_FALSE(fs::exists(unwritable));
+}
+
+}  // namespace
+}  // namespace zelbo
