@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/Inspect.h"
+#include "app/SettingsCommand.h"
 
 namespace {
 
@@ -11,12 +12,15 @@ void PrintHelp() {
   std::printf(
       "Usage: zelbo [OPTION]\n"
       "       zelbo inspect FILE [--annotate OUT.png]\n"
+      "       zelbo settings [--config PATH]\n"
       "A desktop assistant for a slots-style game shown in a web browser.\n"
       "\n"
       "Commands:\n"
       "  inspect FILE     read a screenshot (PNG or BMP) as the game window and print,\n"
       "                   as JSON, where the game is, its state, and why a search\n"
       "                   failed where it did; --annotate draws what was tried\n"
+      "  settings         print, as JSON, the settings file in use and the options\n"
+      "                   loaded from it; --config reads PATH instead\n"
       "\n"
       "Options:\n"
       "  --help           show this help and exit\n"
@@ -27,6 +31,7 @@ void PrintHelp() {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "inspect") == 0) return zelbo::RunInspect(argc - 2, argv + 2);
+  if (argc >= 2 && std::strcmp(argv[1], "settings") == 0) return zelbo::RunSettings(argc - 2, argv + 2);
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       PrintHelp();
