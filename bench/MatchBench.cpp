@@ -14,6 +14,7 @@
 
 #include "platform/BitmapResources.h"
 #include "screen/CxImage.h"
+#include "screen/FastMatch.h"
 #include "screen/Match.h"
 
 namespace zelbo {
@@ -48,19 +49,22 @@ PlatformBitmap LookalikeRegion() {
   return region;
 }
 
+template <bool (*Matcher)(const CxImage&, const CxImage&, int, Point&)>
 void Match(benchmark::State& state, const PlatformBitmap& region) {
   CxImage image, templ;
   image.CreateFromPlatformBitmap(region);
   templ.CreateFromPlatformBitmap(Stripe());
   for (auto _ : state) {
     Point at;
-    benchmark::DoNotOptimize(MatchTemplatePlain(image, templ, Tolerance, at));
+    benchmark::DoNotOptimize(Matcher(image, templ, Tolerance, at));
   }
   state.SetBytesProcessed(std::int64_t(state.iterations()) * image.Header().imageSize);
 }
 
-void BM_PlainScan_Page(benchmark::State& state) { Match(state, PageRegion()); }
-void BM_PlainScan_Lookalike(benchmark::State& state) { Match(state, LookalikeRegion()); }
+void BM_PlainScan_Page(benchmark::State& state) { Match<MatchTemplatePlain>(state, PageRegion()); }
+void BM_PlainScan_Lookalike(benchmark::State& state) { Match<MatchTemplatePlain>(state, LookalikeRegion()); }
+void BM_FastMatch_Page(benchmark::State& state) { Match<MatchTemplateFast>(state, PageRegion()); }
+void BM_FastMatch_Lookalike(benchmark::State& state) { Match<MatchTemplateFast>(state, LookalikeRegion()); }
 
 void BM_ReadBytes(benchmark::State& state) {
   CxImage image;
@@ -75,6 +79,8 @@ void BM_ReadBytes(benchmark::State& state) {
 
 BENCHMARK(BM_PlainScan_Page)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScan_Lookalike)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMatch_Page)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastMatch_Lookalike)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "screen/CxImage.h"
+#include "screen/FastMatch.h"
 #include "screen/Match.h"
 
 namespace zelbo {
@@ -103,7 +104,7 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 bool ScreenReader::MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const {
   CxImage imageBuffer, templBuffer;
   if (!imageBuffer.CreateFromPlatformBitmap(image) || !templBuffer.CreateFromPlatformBitmap(templ)) return false;
-  return MatchTemplatePlain(imageBuffer, templBuffer, ColourTolerance, out);
+  return MatchTemplateFast(imageBuffer, templBuffer, ColourTolerance, out);
 }
 
 bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right,

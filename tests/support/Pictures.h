@@ -2,7 +2,6 @@
 // Small top-down pictures for tests, turned into platform bitmaps on demand.
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "platform/PlatformBitmap.h"
@@ -20,7 +19,13 @@ struct Picture {
   // Pseudo-random pixels; with `levels` > 0 each channel takes one of that many values,
   // so that pictures repeat themselves often.
   static Picture Random(int width, int height, std::uint32_t seed, int levels = 0) {
-    std::mt19937 random(seed);
+    // A plain linear congruential generator: cheap, which matters in sweeps of
+    // thousands of pictures.
+    std::uint32_t state = seed * 2654435761u + 1;
+    auto random = [&state] {
+      state = state * 1664525u + 1013904223u;
+      return state >> 8;
+    };
     Picture p = Filled(width, height, 0);
     for (Colour& c : p.pixels) {
       auto channel = [&] {
