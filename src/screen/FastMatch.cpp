@@ -21,6 +21,7 @@ struct TemplatePixel {
   std::array<std::uint8_t, 3> lo{};  // blue, green, red
   std::array<std::uint8_t, 3> hi{};
   int rarity = 0;                    // estimated share of the image it agrees with
+  std::uint32_t rejections = 0;      // placements it turned down lately
 };
 
 // How many anchor pixels are tested sixteen placements at a time before the rest of
@@ -91,7 +92,7 @@ bool Agrees(const std::uint8_t* p, const TemplatePixel& t) {
 
 class Scanner {
  public:
-  Scanner(const CxImage& image, const std::vector<TemplatePixel>& pixels)
+  Scanner(const CxImage& image, std::vector<TemplatePixel>& pixels)
       : rows_(image.PixelRows()), stride_(image.RowStride()), height_(image.Height()), pixels_(pixels) {}
 
   // Start of the pixel (x, y), y counted from the top of the picture.
@@ -99,14 +100,34 @@ class Scanner {
     return rows_ + std::size_t(height_ - 1 - y) * stride_ + std::size_t(x) * 3;
   }
 
-  // Whether every template pixel from `first` on agrees at placement (ox, oy).
-  [[nodiscard]] bool Verify(int ox, int oy, std::size_t first) const {
+  // Whether every template pixel from `first` on agrees at placement (ox, oy). The
+  // pixel that disagrees is credited, so that the order can learn which pixels tell
+  // placements apart in this image.
+  [[nodiscard]] bool Verify(int ox, int oy, std::size_t first) {
     for (std::size_t i = first; i < pixels_.size(); ++i) {
-      const TemplatePixel& t = pixels_[i];
-      if (!Agrees(At(ox + t.j, oy + t.k), t)) return false;
+      TemplatePixel& t = pixels_[i];
+      if (!Agrees(At(ox + t.j, oy + t.k), t)) {
+        ++t.rejections;
+        ++rejected_;
+        return false;
+      }
     }
     return true;
   }
+
+  // After enough placements got past the anchors and failed later, puts the pixels
+  // that turn down the most placements first; true when it did, so that the caller
+  // takes new anchors.
+  bool Reorder() {
+    if (rejected_ < 2048) return false;
+    rejected_ = 0;
+    std::stable_sort(pixels_.begin(), pixels_.end(),
+                     [](const TemplatePixel& a, const TemplatePixel& b) { return a.rejections > b.rejections; });
+    for (TemplatePixel& t : pixels_) t.rejections /= 2;  // older evidence counts less
+    return true;
+  }
+
+  void Credit(std::size_t anchor, std::uint32_t placements) { pixels_[anchor].rejections += placements; }
 
 #if defined(__SSE2__)
   // An anchor pixel's accepted ranges laid out as sixteen pixels' bytes.
@@ -150,7 +171,8 @@ class Scanner {
   const std::uint8_t* rows_;
   std::size_t stride_;
   int height_;
-  const std::vector<TemplatePixel>& pixels_;
+  std::vector<TemplatePixel>& pixels_;
+  std::uint32_t rejected_ = 0;
 };
 
 }  // namespace
@@ -164,22 +186,31 @@ bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance
   tolerance = std::min(tolerance, 255);
 
   const Histogram histogram(image);
-  const std::vector<TemplatePixel> pixels = PrepareTemplate(templ, tolerance, histogram);
-  const Scanner scan(image, pixels);
+  std::vector<TemplatePixel> pixels = PrepareTemplate(templ, tolerance, histogram);
+  Scanner scan(image, pixels);
   const std::size_t anchors = std::min(MaxAnchors, pixels.size());
   const int lastX = W - w;
 #if defined(__SSE2__)
   std::array<Scanner::Anchor, MaxAnchors> anchor{};
-  for (std::size_t a = 0; a < anchors; ++a) anchor[a] = Scanner::MakeAnchor(pixels[a]);
+  auto takeAnchors = [&] {
+    for (std::size_t a = 0; a < anchors; ++a) anchor[a] = Scanner::MakeAnchor(pixels[a]);
+  };
+  takeAnchors();
 #endif
 
   for (int oy = 0; oy <= H - h; ++oy) {
     int ox = 0;
 #if defined(__SSE2__)
+    if (scan.Reorder()) takeAnchors();
     // Sixteen placements at a time while the anchors' bytes stay inside the row.
     for (; ox + 16 <= lastX + 1; ox += 16) {
       std::uint64_t candidates = scan.Agreeing16(ox, oy, anchor[0]);
-      for (std::size_t a = 1; a < anchors && candidates; ++a) candidates &= scan.Agreeing16(ox, oy, anchor[a]);
+      scan.Credit(0, 16 - std::uint32_t(__builtin_popcountll(candidates)));
+      for (std::size_t a = 1; a < anchors && candidates; ++a) {
+        const std::uint64_t left = candidates & scan.Agreeing16(ox, oy, anchor[a]);
+        scan.Credit(a, std::uint32_t(__builtin_popcountll(candidates) - __builtin_popcountll(left)));
+        candidates = left;
+      }
       while (candidates) {
         const int x = ox + __builtin_ctzll(candidates) / 3;
         if (scan.Verify(x, oy, anchors)) {
