@@ -85,6 +85,47 @@ bool GameScreen::PickGameWindow() {
 
 // ---- Locator ---------------------------------------------------------------------------
 
+Rect GameScreen::LocatedPassArea(Point lastMatch) {
+  using namespace game;
+  constexpr int Near = 25;  // the search near the last match
+  Rect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  auto add = [&area](const Rect& r) {
+    area = {std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+            std::max(area.bottom, r.bottom)};
+  };
+  // Where an anchor stripe may be found, and what its tests read around it.
+  auto addAnchorTests = [&](const Rect& centres) {
+    add(centres);
+    for (const Area& a : {DarkRunArea, OrangeBelowArea, OrangeAboveArea}) {
+      add(a.At({centres.left, centres.top}));
+      add(a.At({centres.right, centres.bottom}));
+    }
+  };
+  const Rect region{lastMatch.x - Near, lastMatch.y - Near, lastMatch.x + Near, lastMatch.y + Near};
+  addAnchorTests(region);
+
+  // The origin is the match itself or the match moved by a fallback's offset.
+  for (Point toOrigin : {Point{0, 0}, FallbackPatchToOrigin, FallbackShadeToOrigin, CornerMarkerToOrigin}) {
+    const Point low{region.left + toOrigin.x, region.top + toOrigin.y};
+    const Point high{region.right + toOrigin.x, region.bottom + toOrigin.y};
+    for (const Area& a : {SpinArea, BetOneArea, BetMaxArea, PlayArea, Button5Area, BannerArea, TextTriggerArea,
+                          TextArea}) {
+      add(a.At(low));
+      add(a.At(high));
+    }
+    // Digit strips read glyph boxes that reach past the strip's right and bottom.
+    for (const Area& strip : {BetStrip, WinStrip}) {
+      const Area boxes{strip.left, strip.top, strip.right + GlyphBoxWidth - 1, strip.top + GlyphBoxHeight - 1};
+      add(boxes.At(low));
+      add(boxes.At(high));
+    }
+    // The anchor button may sit anywhere in its area, with its tests around it.
+    addAnchorTests({low.x + AnchorButtonArea.left, low.y + AnchorButtonArea.top, high.x + AnchorButtonArea.right,
+                    high.y + AnchorButtonArea.bottom});
+  }
+  return area;
+}
+
 bool GameScreen::AnchorTestsPass(Point c) {
   using namespace game;
   auto count = [&](const Area& a, Colour colour, int tolerance) {
@@ -159,7 +200,10 @@ bool GameScreen::LocateGame() {
   if (++s.searchPhase >= 7) s.searchPhase = 1;
   if (s.located) s.searchPhase = 7;
 
-  screen_.TakeSnapshot(gameWindow);
+  if (s.searchPhase == 7 && partialSnapshots_)
+    screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+  else
+    screen_.TakeSnapshot(gameWindow);
 
   const int W = rect.Width(), H = rect.Height();
   Rect region;

@@ -59,6 +59,13 @@ class GameScreen {
   // Receives a line for each step of a search and why it failed where it did, for
   // users whose game is not found. Off (and free) unless set.
   void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
+  // While the game is located, a search and the state read after it look only at the
+  // part of the window around the game, so only that part is captured. On by
+  // default; the answers are the same either way.
+  void SetPartialSnapshots(bool partial) { partialSnapshots_ = partial; }
+  // The part of the window (both ends included) that a pass searching near `lastMatch`
+  // and reading the state after it can look at.
+  [[nodiscard]] static Rect LocatedPassArea(Point lastMatch);
 
   bool LocateGame();
   [[nodiscard]] bool IsLocated() const { return gameWindow != NoWindow && originX != 0 && originY != 0; }
@@ -107,6 +114,7 @@ class GameScreen {
   ScreenReader screen_;
   WindowHandle ownWindow_ = NoWindow;
   std::function<void(const std::string&)> trace_;
+  bool partialSnapshots_ = true;
   LocatorState locator_;
   StateReadingState reading_;
 

@@ -1,6 +1,7 @@
 #include "screen/Capture.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "screen/CxImage.h"
 #include "screen/FastMatch.h"
@@ -87,18 +88,31 @@ bool ScreenReader::CaptureScreenRect(WindowHandle window, int left, int top, int
 bool ScreenReader::CaptureRegion(WindowHandle window, int left, int top, int right, int bottom, PlatformBitmap& out,
                                  bool drawFrame) {
   if (window == platform_.DesktopWindow()) return CaptureScreenRect(window, left, top, right, bottom, out, drawFrame);
-  return CropBitmap(SnapshotBitmap, left, top, right, bottom, out);
+  return CropBitmap(SnapshotBitmap, left - SnapshotOrigin.x, top - SnapshotOrigin.y, right - SnapshotOrigin.x,
+                    bottom - SnapshotOrigin.y, out);
 }
 
 void ScreenReader::TakeSnapshot(WindowHandle window) {
+  // The window's right and bottom are taken as inclusive, so the snapshot is one
+  // pixel wider and taller than the window.
+  TakeSnapshot(window, {0, 0, INT_MAX, INT_MAX});
+}
+
+void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
   Rect rect;
   if (!platform_.GetWindowRect(window, rect)) {
     SnapshotBitmap.Reset();
     return;
   }
-  // The rectangle's right and bottom are taken as inclusive, so the snapshot is one
-  // pixel wider and taller than the window.
-  CaptureScreenRect(platform_.DesktopWindow(), rect.left, rect.top, rect.right, rect.bottom, SnapshotBitmap, false);
+  const Rect clipped{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, rect.Width()),
+                     std::min(part.bottom, rect.Height())};
+  SnapshotOrigin = {clipped.left, clipped.top};
+  if (clipped.right < clipped.left || clipped.bottom < clipped.top) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  CaptureScreenRect(platform_.DesktopWindow(), rect.left + clipped.left, rect.top + clipped.top,
+                    rect.left + clipped.right, rect.top + clipped.bottom, SnapshotBitmap, false);
 }
 
 bool ScreenReader::MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const {

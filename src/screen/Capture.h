@@ -35,8 +35,11 @@ class ScreenReader {
  public:
   explicit ScreenReader(Platform& platform) : platform_(platform) {}
 
-  // The last snapshot of the game window: its outer rectangle as the screen showed it.
+  // The last snapshot of the game window: its outer rectangle as the screen showed it,
+  // or the part of it that one pass reads, whose top-left pixel is SnapshotOrigin in
+  // window coordinates.
   PlatformBitmap SnapshotBitmap;
+  Point SnapshotOrigin{};
   // Per-channel tolerance of template and colour-pixel searches; 0 unless a search
   // raises it for its own duration (see ToleranceScope).
   int ColourTolerance = 0;
@@ -58,6 +61,9 @@ class ScreenReader {
   // Replaces the snapshot by the window's outer rectangle as the screen shows it now,
   // one pixel wider and taller than the window.
   void TakeSnapshot(WindowHandle window);
+  // The same for only a part of it (window coordinates, both ends included). Reads
+  // inside the part give what a whole snapshot gives; reads outside it give black.
+  void TakeSnapshot(WindowHandle window, const Rect& part);
 
   // First match in raster order within ColourTolerance; `out` is its centre.
   bool MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const;
