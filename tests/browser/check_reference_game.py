@@ -26,7 +26,7 @@ import urllib.parse
 
 from PIL import Image
 
-TITLE = re.compile(r"^Reference Game spins=(-?\d+) tokens=(-?\d+) best=(\d+) state=([X.0-9]{7})$")
+TITLE = re.compile(r"^Reference Game clicks=\d+ stray=\d+ spins=(-?\d+) tokens=(-?\d+) best=(\d+) state=([X.0-9]{7})$")
 WINDOW = (1280, 800)
 
 

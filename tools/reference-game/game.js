@@ -347,7 +347,10 @@
     truth.tokens = game.tokens;
     truth.best = game.best;
     truth.state = StateOf(Look());
-    const title = `Reference Game spins=${truth.spins} tokens=${truth.tokens} best=${truth.best} state=${truth.state}`;
+    // Clicks come first, so that the truth an observer compares stays at the end.
+    const stray = clicks.filter((c) => c.target === "none").length;
+    const title = `Reference Game clicks=${clicks.length} stray=${stray} ` +
+                  `spins=${truth.spins} tokens=${truth.tokens} best=${truth.best} state=${truth.state}`;
     if (document.title !== title) document.title = title;
   }
 
