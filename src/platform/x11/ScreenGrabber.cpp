@@ -1,0 +1,102 @@
+#include "platform/x11/ScreenGrabber.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+#include "platform/x11/PixelLayout.h"
+
+namespace zelbo::x11 {
+
+ScreenGrabber::ScreenGrabber(Display* display, bool allowShm)
+    : display_(display),
+      root_(DefaultRootWindow(display)),
+      visual_(DefaultVisual(display, DefaultScreen(display))),
+      depth_(DefaultDepth(display, DefaultScreen(display))),
+      trueColour_(visual_->c_class == TrueColor) {
+  if (!allowShm || !trueColour_ || !XShmQueryExtension(display_)) return;
+  segment_ = CreateShmSegment(display_, 4096);
+  if (!segment_) return;
+  segmentBytes_ = 4096;
+  useShm_ = true;
+  // Attaching can succeed and reading still fail (a server that lies about being
+  // local); only a pixel read through the segment settles it.
+  if (!GrabShm(0, 0, 1, 1)) {
+    useShm_ = false;
+    shmImage_.reset();
+    segment_.reset();
+    segmentBytes_ = 0;
+  }
+}
+
+XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
+  if (!shmImage_ || shmImage_->width != width || shmImage_->height != height) {
+    shmImage_.reset();
+    // Made without pixels first: it knows the row length the server will use.
+    ImagePtr header(XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, segment_.get(),
+                                    unsigned(width), unsigned(height)),
+                    ImageDestroyer{false});
+    if (!header) return nullptr;
+    const std::size_t bytes = std::size_t(header->bytes_per_line) * std::size_t(height);
+    if (!segment_ || bytes > segmentBytes_) {
+      segment_.reset();
+      segmentBytes_ = 0;
+      segment_ = CreateShmSegment(display_, bytes);
+      if (!segment_) {
+        // Out of shared memory: plain reads from now on.
+        useShm_ = false;
+        return nullptr;
+      }
+      segmentBytes_ = bytes;
+      header->obdata = reinterpret_cast<char*>(segment_.get());
+    }
+    header->data = segment_->shmaddr;
+    shmImage_ = std::move(header);
+  }
+  ErrorTrap trap(display_);
+  if (!XShmGetImage(display_, root_, shmImage_.get(), x, y, AllPlanes) || trap.Failed()) return nullptr;
+  return shmImage_.get();
+}
+
+XImage* ScreenGrabber::GrabPlain(int x, int y, int width, int height, ImagePtr& plain) {
+  ErrorTrap trap(display_);
+  plain.reset(XGetImage(display_, root_, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
+  if (trap.Failed()) plain.reset();
+  return plain.get();
+}
+
+bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitmap& out) {
+  if (width <= 0 || height <= 0 || !trueColour_) return false;
+  if (out.Width() != width || out.Height() != height || out.BitsPerPixel() != 24)
+    out = PlatformBitmap::Create(width, height, 24);
+
+  Window rootReturn = 0;
+  int rootX = 0, rootY = 0;
+  unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
+  XGetGeometry(display_, root_, &rootReturn, &rootX, &rootY, &screenWidth, &screenHeight, &border, &depth);
+
+  // The server refuses areas outside the root, so ask for the part on the screen
+  // and leave the rest black.
+  const long clipLeft = std::max<long>(left, 0), clipTop = std::max<long>(top, 0);
+  const long clipRight = std::min<long>(long(left) + width, long(screenWidth));
+  const long clipBottom = std::min<long>(long(top) + height, long(screenHeight));
+  const bool whole = clipLeft == left && clipTop == top && clipRight == long(left) + width &&
+                     clipBottom == long(top) + height;
+  if (!whole) out.Fill(0);
+  if (clipLeft >= clipRight || clipTop >= clipBottom) return true;
+
+  const int x = int(clipLeft), y = int(clipTop), w = int(clipRight - clipLeft), h = int(clipBottom - clipTop);
+  ImagePtr plain;
+  XImage* image = useShm_ ? GrabShm(x, y, w, h) : nullptr;
+  if (!image) image = GrabPlain(x, y, w, h, plain);
+  if (!image) return false;
+
+  const PixelLayout layout{image->bits_per_pixel, image->byte_order == MSBFirst, std::uint32_t(image->red_mask),
+                           std::uint32_t(image->green_mask), std::uint32_t(image->blue_mask)};
+  if (!CanConvert(layout)) return false;
+  ConvertPixels(layout, reinterpret_cast<const std::uint8_t*>(image->data), std::size_t(image->bytes_per_line), w,
+                h, out, x - left, y - top);
+  return true;
+}
+
+}  // namespace zelbo::x11
