@@ -1,0 +1,80 @@
+"""Turns the benchmark outputs in a folder into a table and one closing JSON line."""
+import json
+import pathlib
+import re
+import sys
+
+folder = pathlib.Path(sys.argv[1])
+
+
+def benchmarks(name):
+    path = folder / name
+    if not path.exists():
+        return {}
+    data = json.loads(path.read_text())
+    # With repetitions, the median of each; otherwise the single runs.
+    medians = {b["run_name"]: b for b in data["benchmarks"]
+               if b.get("run_type") == "aggregate" and b.get("aggregate_name") == "median"}
+    if medians:
+        return medians
+    return {b["name"]: b for b in data["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+
+
+def ms(b):
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b["time_unit"]]
+    return b["cpu_time"] * scale
+
+
+match, read = benchmarks("match.json"), benchmarks("read.json")
+rows = []
+print(f"{'benchmark':44} {'ms':>10} {'x read':>8}")
+for name, b in match.items():
+    size = name.split("/")[1]
+    floor = match.get(f"BM_ReadBytes/{size}")
+    ratio = ms(b) / ms(floor) if floor else float("nan")
+    print(f"{name:44} {ms(b):10.4f} {ratio:8.2f}")
+for name, b in read.items():
+    print(f"{name:44} {ms(b):10.4f}")
+
+
+def worst(prefix, size, cases):
+    values = [ms(b) for n, b in match.items() if n.startswith(prefix) and f"/{size}/" in n
+              and any(c in n for c in cases)]
+    return max(values) if values else None
+
+
+read960 = ms(match["BM_ReadBytes/960"]) if "BM_ReadBytes/960" in match else None
+fast_worst = worst("BM_Fast_", 960, ("Page", "TopRows"))
+plain_worst = worst("BM_Plain_", 960, ("Page", "TopRows"))
+tiled_worst = worst("BM_Fast_", 960, ("Tiled",))
+opencv = [ms(b) for n, b in match.items() if n.startswith("BM_Opencv_") and n.endswith("/960")]
+
+capture = {}
+capture_file = folder / "capture.txt"
+if capture_file.exists():
+    for line in capture_file.read_text().splitlines():
+        m = re.search(r"(shm|plain)\s+median ([\d.]+) ms", line)
+        if m:
+            capture[m[1]] = float(m[2])
+        print(line)
+
+monitor = json.loads((folder / "monitor.json").read_text()) if (folder / "monitor.json").exists() else {}
+if monitor:
+    print(f"monitoring the game at 1920 x 1080: {monitor['cpu_percent']:.3f} % of one core over "
+          f"{monitor['seconds']:.0f} s, peak resident memory {monitor['peak_rss_mb']:.1f} MB")
+
+result = {
+    "match_worst_ms": fast_worst,
+    "read_same_bytes_ms": read960,
+    "match_to_read_ratio": fast_worst / read960 if fast_worst and read960 else None,
+    "plain_worst_ms": plain_worst,
+    "match_pathological_ms": tiled_worst,
+    "opencv_ms": max(opencv) if opencv else None,
+    "state_read_ms": ms(read["BM_StateRead_Partial"]) if "BM_StateRead_Partial" in read else None,
+    "text_line_ms": ms(read["BM_ReadTextLine"]) if "BM_ReadTextLine" in read else None,
+    "capture_shm_ms": capture.get("shm"),
+    "capture_plain_ms": capture.get("plain"),
+    "monitor_cpu_percent": monitor.get("cpu_percent"),
+    "monitor_peak_rss_mb": monitor.get("peak_rss_mb"),
+}
+print(json.dumps({k: (round(v, 4) if isinstance(v, float) else v) for k, v in result.items()}))

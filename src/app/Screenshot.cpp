@@ -1,0 +1,41 @@
+#include "app/Screenshot.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdio>
+
+#include "platform/x11/X11Desktop.h"
+
+namespace zelbo {
+
+int RunScreenshot(int argc, char** argv) {
+  if (argc != 1) {
+    std::fprintf(stderr, "Usage: zelbo screenshot FILE.png\n");
+    return 2;
+  }
+  const std::unique_ptr<Platform> desktop = CreateX11Desktop();
+  if (!desktop) {
+    std::fprintf(stderr, "zelbo screenshot: cannot open the X display (is DISPLAY set?)\n");
+    return 2;
+  }
+  const Size screen = desktop->ScreenSize();
+  PlatformBitmap capture;
+  if (!desktop->CaptureScreen(0, 0, screen.width, screen.height, capture)) {
+    std::fprintf(stderr, "zelbo screenshot: the screen could not be captured\n");
+    return 1;
+  }
+  QImage image(capture.Width(), capture.Height(), QImage::Format_RGB32);
+  for (int y = 0; y < capture.Height(); ++y)
+    for (int x = 0; x < capture.Width(); ++x) {
+      const Colour c = capture.GetPixel(x, y);
+      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+    }
+  if (!image.save(QString::fromLocal8Bit(argv[0]))) {
+    std::fprintf(stderr, "zelbo screenshot: cannot write %s\n", argv[0]);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace zelbo
