@@ -64,6 +64,8 @@ struct BrowserUnderTest {
   const char* program;
 };
 
+void PrintTo(const BrowserUnderTest& browser, std::ostream* out) { *out << browser.program; }
+
 class ReferenceGameTest : public ::testing::TestWithParam<BrowserUnderTest> {
  protected:
   void SetUp() override {
