@@ -1,6 +1,7 @@
 #include "screen/FastMatch.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -28,13 +29,17 @@ struct TemplatePixel {
 // the template is checked one placement at a time.
 constexpr std::size_t MaxAnchors = 4;
 
+// Searches with at most this many placements use the plain scan.
+constexpr std::int64_t SmallSearch = 256;
+
 // A coarse colour histogram of a sample of the image: 8 levels a channel.
 class Histogram {
  public:
   Histogram(const CxImage& image) {
     const int W = image.Width(), H = image.Height();
-    // About 16,000 samples, spread over the whole picture.
-    int step = 1;
+    // Every second pixel of every second row, and no more than about 16,000 samples:
+    // enough to tell common colours from rare ones.
+    int step = 2;
     while (std::int64_t(W / step + 1) * (H / step + 1) > 16000) ++step;
     for (int y = 0; y < H; y += step) {
       const std::uint8_t* row = image.PixelRows() + std::size_t(y) * image.RowStride();
@@ -60,6 +65,10 @@ class Histogram {
   std::array<int, 512> bins_{};
 };
 
+// How many template pixels have their rarity estimated; the others follow in raster
+// order, and the order adapts while scanning anyway.
+constexpr std::size_t RatedPixels = 24;
+
 std::vector<TemplatePixel> PrepareTemplate(const CxImage& templ, int tolerance, const Histogram& histogram) {
   const int w = templ.Width(), h = templ.Height();
   std::vector<TemplatePixel> pixels;
@@ -75,11 +84,13 @@ std::vector<TemplatePixel> PrepareTemplate(const CxImage& templ, int tolerance, 
         p.lo[std::size_t(c)] = std::uint8_t(std::max(0, v - tolerance));
         p.hi[std::size_t(c)] = std::uint8_t(std::min(255, v + tolerance));
       }
-      p.rarity = histogram.Overlap(p);
+      p.rarity = INT_MAX;
       pixels.push_back(p);
     }
   }
-  // Rarest first; among equals, keep raster order so that the choice is stable.
+  // Rate an even spread of pixels; rarest first, the unrated after them.
+  const std::size_t step = std::max<std::size_t>(1, pixels.size() / RatedPixels);
+  for (std::size_t i = 0; i < pixels.size(); i += step) pixels[i].rarity = histogram.Overlap(pixels[i]);
   std::stable_sort(pixels.begin(), pixels.end(),
                    [](const TemplatePixel& a, const TemplatePixel& b) { return a.rarity < b.rarity; });
   return pixels;
@@ -184,6 +195,8 @@ bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance
   if (image.IsPaletted() || templ.IsPaletted()) return MatchTemplatePlain(image, templ, tolerance, out);
   if (tolerance < 0) return false;  // no difference is at most a negative number
   tolerance = std::min(tolerance, 255);
+  // For a handful of placements, preparing costs more than it saves.
+  if (std::int64_t(W - w + 1) * (H - h + 1) <= SmallSearch) return MatchTemplatePlain(image, templ, tolerance, out);
 
   const Histogram histogram(image);
   std::vector<TemplatePixel> pixels = PrepareTemplate(templ, tolerance, histogram);

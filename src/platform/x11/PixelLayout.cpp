@@ -1,5 +1,9 @@
 #include "platform/x11/PixelLayout.h"
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include <bit>
 
 namespace zelbo::x11 {
@@ -19,6 +23,43 @@ bool CanConvert(const PixelLayout& layout) {
          IsByteChannel(layout.greenMask) && IsByteChannel(layout.blueMask);
 }
 
+namespace {
+
+// BGRX to BGR for one row: the first three bytes of every four. Sixteen bytes in,
+// twelve out, with overlapping stores; the last few pixels one at a time so that no
+// store passes the row's end.
+#if defined(__x86_64__)
+__attribute__((target("ssse3"))) void DropFourthBytesSsse3(const std::uint8_t* in, std::uint8_t* out, int width) {
+  const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int x = 0;
+  for (; x + 6 <= width; x += 4, in += 16, out += 12)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in)), pick));
+  for (; x < width; ++x, in += 4, out += 3) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+  }
+}
+#endif
+
+void DropFourthBytes(const std::uint8_t* in, std::uint8_t* out, int width) {
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) {
+    DropFourthBytesSsse3(in, out, width);
+    return;
+  }
+#endif
+  for (int x = 0; x < width; ++x, in += 4, out += 3) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = in[2];
+  }
+}
+
+}  // namespace
+
 void ConvertPixels(const PixelLayout& layout, const std::uint8_t* source, std::size_t sourceStride, int width,
                    int height, PlatformBitmap& out, int outX, int outY) {
   const int bytes = layout.bitsPerPixel / 8;
@@ -32,11 +73,7 @@ void ConvertPixels(const PixelLayout& layout, const std::uint8_t* source, std::s
     const std::uint8_t* in = source + std::size_t(y) * sourceStride;
     std::uint8_t* row = out.RowFromTop(outY + y) + std::size_t(outX) * 3;
     if (bgrx) {
-      for (int x = 0; x < width; ++x, in += 4, row += 3) {
-        row[0] = in[0];
-        row[1] = in[1];
-        row[2] = in[2];
-      }
+      DropFourthBytes(in, row, width);
       continue;
     }
     for (int x = 0; x < width; ++x, in += bytes, row += 3) {

@@ -52,6 +52,30 @@ TEST(X11PixelLayout, ConvertsEachServerLayoutToBottomUpBgr) {
   }
 }
 
+// Rows of every width up to a few vector blocks, converted into the middle of a wider
+// bitmap: every pixel lands right and nothing beside the rows is touched.
+TEST(X11PixelLayout, ConvertsRowsOfAnyWidthWithoutTouchingTheirNeighbours) {
+  const PixelLayout bgrx{32, false, 0xFF0000, 0xFF00, 0xFF};
+  for (int width = 1; width <= 40; ++width) {
+    const int height = 3;
+    std::vector<std::uint8_t> source(std::size_t(width) * 4 * height);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = std::uint8_t(i * 7 + 3);
+    PlatformBitmap out = PlatformBitmap::Create(width + 4, height + 2, 24);
+    out.Fill(Rgb(1, 2, 3));
+    x11::ConvertPixels(bgrx, source.data(), std::size_t(width) * 4, width, height, out, 2, 1);
+    for (int y = 0; y < height + 2; ++y)
+      for (int x = 0; x < width + 4; ++x) {
+        const bool inside = x >= 2 && x < width + 2 && y >= 1 && y <= height;
+        Colour expected = Rgb(1, 2, 3);
+        if (inside) {
+          const std::uint8_t* p = source.data() + std::size_t((y - 1) * width + (x - 2)) * 4;
+          expected = Rgb(p[2], p[1], p[0]);
+        }
+        ASSERT_EQ(out.GetPixel(x, y), expected) << "width " << width << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(X11PixelLayout, RefusesLayoutsItCannotConvert) {
   const PixelLayout refused[] = {
       {16, false, 0xF800, 0x7E0, 0x1F},        // 5-6-5
