@@ -130,7 +130,8 @@ int RunConsole(int argc, char** argv) {
       controller.ToggleAutoPlay();
     }
   });
-  watch.start(100);
+  // Seldom: each wake-up costs the process time it is meant to spend asleep.
+  watch.start(500);
   if (seconds > 0) QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
   std::signal(SIGINT, [](int) { interrupted = true; });
   std::signal(SIGTERM, [](int) { interrupted = true; });

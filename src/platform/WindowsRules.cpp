@@ -1,21 +1,12 @@
 #include "platform/WindowsRules.h"
 
+#include "platform/Text.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace zelbo {
-
-namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  const auto same = [](char a, char b) { return Lower(a) == Lower(b); };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(), same) != text.end();
-}
-
-}  // namespace
 
 bool IsWindowsBrowser(const Platform& platform, WindowHandle window) {
   const std::string className = platform.WindowClass(window);

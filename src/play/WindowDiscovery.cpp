@@ -1,18 +1,8 @@
 #include "play/WindowDiscovery.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace zelbo {
-
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-bool ContainsIgnoringCase(std::string_view text, std::string_view part) {
-  auto lower = [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); };
-  return std::search(text.begin(), text.end(), part.begin(), part.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != text.end() ||
-         part.empty();
-}
 
 int EnumerateCandidateWindows(const Platform& platform, std::vector<WindowHandle>& list) {
   for (WindowHandle window : platform.TopLevelWindows()) {

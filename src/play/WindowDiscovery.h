@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/Text.h"
 
 namespace zelbo {
 
@@ -33,9 +34,5 @@ WindowHandle FindChildWindowByTitle(const Platform& platform, WindowHandle paren
 
 // The topmost ancestor below the desktop; NoWindow for NoWindow.
 WindowHandle TopLevelAncestor(const Platform& platform, WindowHandle window);
-
-// Substring tests as the window rules use them.
-[[nodiscard]] bool Contains(std::string_view text, std::string_view part);
-[[nodiscard]] bool ContainsIgnoringCase(std::string_view text, std::string_view part);
 
 }  // namespace zelbo
