@@ -520,7 +520,9 @@ unsigned PhysicalButton(MouseButton button) {
 bool X11Desktop::SendMouseButton(MouseButton button, bool down) {
   State& s = *state_;
   const bool sent = XTestFakeButtonEvent(s.d, PhysicalButton(button), down ? True : False, CurrentTime) != 0;
-  XFlush(s.d);
+  // Wait until the server has made the event, so that the settle time after a release
+  // counts from when the browser could first see it, however busy the server is.
+  XSync(s.d, False);
   if (!down) s.lastRelease = std::chrono::steady_clock::now();
   return sent;
 }
