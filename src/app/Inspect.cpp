@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QtImages.h"
 #include "platform/sim/SimDesktop.h"
 #include "play/GameGeometry.h"
 #include "play/GameScreen.h"
@@ -23,21 +24,6 @@ namespace zelbo {
 namespace {
 
 constexpr int SearchPhases = 6;
-
-PlatformBitmap ToBitmap(const QImage& source) {
-  const QImage image = source.convertToFormat(QImage::Format_RGB888);
-  PlatformBitmap bitmap = PlatformBitmap::Create(image.width(), image.height(), 24);
-  for (int y = 0; y < image.height(); ++y) {
-    const uchar* in = image.constScanLine(y);
-    std::uint8_t* out = bitmap.RowFromTop(y);
-    for (int x = 0; x < image.width(); ++x, in += 3, out += 3) {
-      out[0] = in[2];
-      out[1] = in[1];
-      out[2] = in[0];
-    }
-  }
-  return bitmap;
-}
 
 QJsonArray PointJson(Point p) { return QJsonArray{p.x, p.y}; }
 

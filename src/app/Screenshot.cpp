@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/QtImages.h"
 #include "platform/x11/X11Desktop.h"
 
 namespace zelbo {
@@ -25,13 +26,7 @@ int RunScreenshot(int argc, char** argv) {
     std::fprintf(stderr, "zelbo screenshot: the screen could not be captured\n");
     return 1;
   }
-  QImage image(capture.Width(), capture.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < capture.Height(); ++y)
-    for (int x = 0; x < capture.Width(); ++x) {
-      const Colour c = capture.GetPixel(x, y);
-      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
-    }
-  if (!image.save(QString::fromLocal8Bit(argv[0]))) {
+  if (!ToQImage(capture).save(QString::fromLocal8Bit(argv[0]))) {
     std::fprintf(stderr, "zelbo screenshot: cannot write %s\n", argv[0]);
     return 1;
   }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/QtImages.h"
 #include "play/GameGeometry.h"
 #include "tests/support/GameScene.h"
 
@@ -19,16 +20,6 @@ namespace {
 
 using namespace zelbo;
 using test::GameLook;
-
-QImage ToImage(const PlatformBitmap& b) {
-  QImage image(b.Width(), b.Height(), QImage::Format_RGB32);
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) {
-      const Colour c = b.GetPixel(x, y);
-      image.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
-    }
-  return image;
-}
 
 struct Fixture {
   const char* name;
@@ -83,7 +74,7 @@ int main(int argc, char** argv) {
     PlatformBitmap page = test::BrowserPage(f.width, f.height);
     if (f.origin) test::DrawGame(page, *f.origin, f.look);
     const QString base = folder + "/" + f.name;
-    if (!ToImage(page).save(base + ".png")) {
+    if (!ToQImage(page).save(base + ".png")) {
       std::fprintf(stderr, "cannot write %s.png\n", f.name);
       return 1;
     }

@@ -7,6 +7,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "play/GameGeometry.h"
 #include "tests/support/GameScene.h"
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -19,11 +20,9 @@ constexpr Rect BrowserRect{100, 50, 1300, 900};  // 1200 x 850
 class GameScreenTest : public ::testing::Test {
  protected:
   GameScreenTest() {
-    std::filesystem::create_directories(folder);
     browser = desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = BrowserRect});
     desktop.SetForeground(browser);
   }
-  ~GameScreenTest() override { std::filesystem::remove_all(folder); }
 
   // Shows the game with its origin at `origin` in window coordinates.
   void Show(Point origin, const GameLook& look = {}) {
@@ -39,8 +38,8 @@ class GameScreenTest : public ::testing::Test {
     return 0;
   }
 
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("zelbo-gamescreen-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  test::TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
   SimDesktop desktop;
   Random random{7};
   DebugLog log{folder / "debug.log"};

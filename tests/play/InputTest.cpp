@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/sim/SimDesktop.h"
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -96,8 +97,7 @@ TEST_F(InputTest, DoubleClickAndDelays) {
 }
 
 TEST_F(InputTest, NoClickIntoAWindowThatIsGoneOrCoversThePoint) {
-  const auto folder = std::filesystem::temp_directory_path() / "zelbo-input-test";
-  std::filesystem::create_directories(folder);
+  test::TempFolder folder;
   DebugLog log(folder / "debug.log");
   SyntheticInput logged(desktop, desktop, random, &log);
 
@@ -118,7 +118,6 @@ TEST_F(InputTest, NoClickIntoAWindowThatIsGoneOrCoversThePoint) {
   desktop.ClearEvents();
   EXPECT_FALSE(input.ClickAt(game, 50, 60, PrimaryButton, true, false, 0, 0));
   EXPECT_TRUE(Inputs().empty());
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(InputTest, WaitPumpingKeepsTimersRunningAndSurvivesTheTickWrap) {

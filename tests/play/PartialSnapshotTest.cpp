@@ -10,6 +10,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "play/GameScreen.h"
 #include "tests/support/GameScene.h"
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -18,8 +19,8 @@ using test::Anchor;
 using test::GameLook;
 
 TEST(PartialSnapshots, GiveTheAnswersOfWholeSnapshots) {
-  const auto folder = std::filesystem::temp_directory_path() / "zelbo-partial-test";
-  std::filesystem::create_directories(folder);
+  test::TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
   SimDesktop desktop;
   const Rect windowRect{60, 40, 1360, 940};
   const WindowHandle browser =
@@ -83,7 +84,6 @@ TEST(PartialSnapshots, GiveTheAnswersOfWholeSnapshots) {
   }
   EXPECT_GT(partialPasses, 100) << "most passes were made on a part of the window";
   EXPECT_GT(located, 150);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

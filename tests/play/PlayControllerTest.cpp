@@ -11,6 +11,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "tests/support/ScriptedGame.h"
 #include "tests/support/SimPlayHost.h"
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -47,9 +48,6 @@ std::ostream& operator<<(std::ostream& out, const Counters& c) {
 
 class PlayControllerTest : public ::testing::Test {
  protected:
-  void SetUp() override { std::filesystem::create_directories(folder); }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   // Opens the game (or none) and the controller, as the main window does.
   void Open(std::optional<ScriptedGameOptions> options = ScriptedGameOptions{.windowRect = {100, 50, 1000, 700},
                                                                               .origin = {450, 300}}) {
@@ -70,7 +68,8 @@ class PlayControllerTest : public ::testing::Test {
                                      [&](const SimEvent& e) { return e.kind == kind && e.down == down; }));
   }
 
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zelbo-controller-test";
+  test::TempFolder temp;
+  const std::filesystem::path folder = temp.Path();
   SimDesktop desktop;
   SimPlayHost host{desktop};
   Settings settings;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -28,17 +28,7 @@ std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
          std::uint32_t(b[at + 3]) << 24;
 }
 
-class TempDir {
- public:
-  TempDir() : path_(fs::temp_directory_path() / ("zelbo-cximage-" + std::to_string(::getpid()))) {
-    fs::create_directories(path_);
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempFolder;
 
 TEST(CxImageCreate, ZeroSizeFailsAndTheObjectStaysUsable) {
   CxImage image;
@@ -255,7 +245,7 @@ TEST(CxImageEncode, AFullDiskIsReportedNotClaimedAsSuccess) {
 }
 
 TEST(CxImageEncode, WritesTheFileLayout) {
-  TempDir dir;
+  TempFolder dir;
   CxImage image;
   ASSERT_NE(image.Create(5, 5, 24, 0), nullptr);
   for (int y = 0; y < 5; ++y)
@@ -312,7 +302,7 @@ std::string Describe(const PlatformBitmap& bitmap) {
 TEST(CxImageEncode, AnIndependentDecoderReadsTheSamePixels) {
   if (std::system((std::string(ZELBO_SYSTEM_PYTHON) + " -c 'import PIL' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "Python's imaging library is not installed (scripts/setup installs it)";
-  TempDir dir;
+  TempFolder dir;
   // Odd widths exercise the row padding; palette depths the colour table.
   for (auto [width, depth] : {std::pair{5, 24}, {13, 24}, {6, 8}, {7, 4}, {11, 1}}) {
     PlatformBitmap bitmap = PlatformBitmap::Create(width, 4, depth);
@@ -337,7 +327,7 @@ TEST(CxImageEncode, AnIndependentDecoderReadsTheSamePixels) {
 }
 
 TEST(CxIOFile, OwnsOrBorrowsItsStream) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = (dir.Path() / "bytes").string();
   {
     CxIOFile file;

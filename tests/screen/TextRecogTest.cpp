@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
 
 #include "platform/BitmapResources.h"
 #include "platform/sim/SimDesktop.h"
 #include "tests/support/Pictures.h"
+#include "tests/support/TempFolder.h"
 
 namespace zelbo {
 namespace {
@@ -191,23 +191,7 @@ TEST(ImageSignature, InvertedCrcStepsOverTheRowsFromTheTop) {
   EXPECT_EQ(s, 0xFFFFFFFFu);
 }
 
-class TempFolder {
- public:
-  TempFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    path_ = fs::temp_directory_path() /
-            ("zelbo-textrecog-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempFolder() { fs::remove_all(path_); }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  [[nodiscard]] const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using test::TempFolder;
 
 TEST(DebugLogTest, FirstWriteStartsTheFileAfreshThenLinesAreAppended) {
   TempFolder folder;
