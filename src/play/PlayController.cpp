@@ -159,7 +159,8 @@ void PlayController::PlayOneTurn() {
   const MoveList moves = engine.PlanMoves(state, settings_, random_);
   lastPlayDone = gameScreen.PlayMoves(moves, play_, settings_);
   idle = true;
-  if (!settings_.alwaysPlayAgain && state.size() > 1 && state[1] == 'X') ToggleAutoPlay();
+  // Only ever a stop: a user who pressed STOP during the turn's waits stays stopped.
+  if (play_.running && !settings_.alwaysPlayAgain && state.size() > 1 && state[1] == 'X') ToggleAutoPlay();
 }
 
 void PlayController::UpdateCounters(const std::string& state) {

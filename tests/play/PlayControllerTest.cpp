@@ -248,6 +248,25 @@ TEST_F(PlayControllerTest, PressingAutoPlayDuringATurnStopsItBeforeTheNextClick)
   EXPECT_EQ(game->BetLevel(), 2);
 }
 
+// With "Never Stop" and play-again off the turn ends AutoPlay itself; a STOP pressed in
+// the turn's first pacing wait must not be turned back into a start by that rule.
+TEST_F(PlayControllerTest, AStopPressedDuringATurnIsNeverUndone) {
+  settings.playTime = 6;
+  settings.alwaysPlayAgain = false;
+  settings.betMax = false;
+  settings.betValue = 5;  // from level 1: four BetOne, then Spin
+  settings.playSpeed = 10;
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1000, 700}, .origin = {450, 300}, .startScreen = false});
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.After(500 + 500, [&] { controller->ToggleAutoPlay(); });
+  desktop.RunFor(10000);
+  EXPECT_FALSE(controller->Running());
+  EXPECT_FALSE(host.autoPlayLook) << "the window shows AutoPlay stopped";
+  EXPECT_FALSE(host.armed.count(TurnTimer)) << "no further turn is scheduled";
+  EXPECT_EQ(game->Clicks(), 1) << "only the click before the STOP";
+}
+
 TEST_F(PlayControllerTest, TheGameIsBroughtBackToTheFrontAfterAGracePeriod) {
   Open();
   RunUntilMonitoring();
