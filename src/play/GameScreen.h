@@ -56,6 +56,7 @@ class GameScreen {
 
   // The assistant's own main window, which is never the game window.
   void SetOwnWindow(WindowHandle window) { ownWindow_ = window; }
+  [[nodiscard]] WindowHandle OwnWindow() const { return ownWindow_; }
   // Receives a line for each step of a search and why it failed where it did, for
   // users whose game is not found. Off (and free) unless set.
   void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }

@@ -75,7 +75,7 @@ void CBitmapBtn::SetHover(bool hover) {
 }
 
 bool CBitmapBtn::MayLight() const {
-  const bool applicationActive = QApplication::activeWindow() != nullptr || isActiveWindow();
+  const bool applicationActive = QApplication::activeWindow() != nullptr;
   return applicationActive && isEnabled() && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 

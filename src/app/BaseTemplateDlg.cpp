@@ -1,0 +1,384 @@
+#include "app/BaseTemplateDlg.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSoundEffect>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QUrl>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+#include "play/SettingsStore.h"
+#include "ui/UiResources.h"
+
+namespace zelbo {
+namespace {
+
+constexpr int SkinBitmap = 156;
+constexpr int WindowIcon = 128;
+constexpr int BrowseIcon = 134;
+constexpr int PlaySoundIcon = 133;
+constexpr std::uint32_t TrayDelayMs = 100;
+// How long the tray notice stays in the state line once the user can see the window.
+constexpr qint64 NoticeShownMs = 10000;
+constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
+
+// Places of the controls in skin pixels, as the dialog template lays them out at
+// 96 pixels per inch.
+const QRect DisplayPlace{11, 11, 206, 177};
+const QRect DisplayPlaceHighDpi{8, 11, 220, 180};
+constexpr int ButtonWidth = 90;
+constexpr int ButtonHeight = 28;
+constexpr QPoint ShowHintPlace{16, 237};
+constexpr QPoint PlayHintPlace{16, 273};
+constexpr QPoint AutoPlayPlace{117, 237};
+constexpr QPoint CollapsePlace{117, 273};
+
+}  // namespace
+
+std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch) {
+  if (dotsPerInch <= 96) return std::nullopt;
+  const double heightFactor = dotsPerInch <= 120 ? 1.18 : dotsPerInch <= 144 ? 1.21 : 1.39;
+  return QSize(int(skin.width() * 1.03), int(skin.height() * heightFactor));
+}
+
+// What the play controller shows, and, with --verbose, a line on standard output for
+// each change a user would see.
+class CBaseTemplateDlg::Status final : public StatusSink {
+ public:
+  Status(CBaseTemplateDlg& window, bool verbose) : window_(window), verbose_(verbose) {}
+
+  void SetStatusText(int line, const std::string& text) override {
+    std::string shown = text;
+    if (line == StateLine && NoticeHolds()) shown = notice_;
+    if (line >= 0 && line < ui::CSkinDialog::SlotCount && shown == lines_[std::size_t(line)]) return;
+    if (!window_.CSkinDialog::SetStatusText(unsigned(line), QString::fromStdString(shown), true)) return;
+    lines_[std::size_t(line)] = shown;
+    Print("line " + std::to_string(line) + ": " + shown);
+    if (line == StateLine && text == "Monitoring game...") window_.PressAutoPlayWhenFound();
+  }
+  void SetAutoPlayLook(bool running) override {
+    window_.CSkinDialog::SetAutoPlayLook(running);
+    Print(running ? "AutoPlay on" : "AutoPlay off");
+  }
+  void SetStateCode(const std::string& state) override { window_.display_.SetStateCode(state); }
+  void ShowHint(const MoveList& moves) override { window_.display_.ShowHint(moves); }
+  [[nodiscard]] bool IsAutoPlayButtonAt(Point screen) const override {
+    const QWidget& button = window_.autoPlayButton;
+    return button.isVisible() && button.rect().contains(button.mapFromGlobal(QPoint(screen.x, screen.y)));
+  }
+  void HideToTray() override { window_.HideToTray(); }
+
+  void Print(const std::string& text) const {
+    if (!verbose_) return;
+    std::printf("%s\n", text.c_str());
+    std::fflush(stdout);
+  }
+
+  // A text that stays in the state line until the user has had time to read it.
+  void Notice(const std::string& text) {
+    notice_ = text;
+    shownFor_.invalidate();
+    if (!window_.isMinimized() && window_.isVisible()) shownFor_.start();
+    SetStatusText(StateLine, text);
+  }
+  // The window can be seen again: the notice's reading time starts.
+  void WindowShown() {
+    if (!notice_.empty() && !shownFor_.isValid()) shownFor_.start();
+  }
+
+ private:
+  bool NoticeHolds() {
+    if (notice_.empty()) return false;
+    if (shownFor_.isValid() && shownFor_.elapsed() > NoticeShownMs) notice_.clear();
+    return !notice_.empty();
+  }
+  CBaseTemplateDlg& window_;
+  bool verbose_;
+  std::array<std::string, ui::CSkinDialog::SlotCount> lines_;
+  std::string notice_;
+  QElapsedTimer shownFor_;
+};
+
+CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options, QWidget* parent)
+    : CSkinDialog(SkinBitmap, parent),
+      platform_(platform),
+      options_(std::move(options)),
+      programFolder_(GetProgramDirectory()),
+      settingsFile_(options_.config.empty() ? SettingsFilePath(programFolder_) : options_.config),
+      log_(programFolder_ / DebugLogFileName),
+      status_(std::make_unique<Status>(*this, options_.verbose)),
+      display_(this),
+      windowIcon_(ui::LoadIconResource(WindowIcon)) {
+  controller_ = std::make_unique<PlayController>(platform_, timers_, timers_, *status_, settings_, random_, log_,
+                                                 programFolder_);
+  timers_.Attach(*controller_);
+
+  setWindowTitle(QString::fromLatin1(MainWindowTitle));
+  // A window of its own with a caption, a system menu and a minimise box; no maximise.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(false);
+  BuildMenus();
+  setFixedSize(Skin().width(), SkinTop() + Skin().height());
+  move(0, 0);
+
+  autoPlayButton.setText(QStringLiteral("AutoPlay"));
+  showHintButton.setText(QStringLiteral("Show Hint"));
+  playHintButton.setText(QStringLiteral("Play Hint"));
+  collapseButton.setText(QStringLiteral("Collapse"));
+  QObject::connect(&autoPlayButton, &QPushButton::clicked, this, [this] { controller_->ToggleAutoPlay(); });
+  QObject::connect(&showHintButton, &QPushButton::clicked, this, [this] { controller_->OnShowHint(); });
+  QObject::connect(&playHintButton, &QPushButton::clicked, this, [this] { controller_->OnPlayHint(); });
+  QObject::connect(&collapseButton, &QPushButton::clicked, this, [this] { OnCollapse(); });
+}
+
+CBaseTemplateDlg::~CBaseTemplateDlg() {
+  if (trayIcon_) trayIcon_->hide();
+}
+
+bool CBaseTemplateDlg::OnInitDialog() {
+  CSkinDialog::OnInitDialog();
+  setWindowIcon(windowIcon_);
+  PlaceInSkin(&display_, DisplayPlace);
+  display_.show();
+  browseIcon_ = ui::LoadIconResource(BrowseIcon);
+  playIcon_ = ui::LoadIconResource(PlaySoundIcon);
+  random_.Seed(std::uint32_t(std::time(nullptr)));
+  LoadSettings(settings_, settingsFile_);
+  ApplyAlwaysOnTop(true);
+  PlayStartSound();
+
+  // Published so that the search for the game window passes over this one.
+  controller_->Game().SetOwnWindow(WindowHandle(winId()));
+  BuildTray();
+
+  const QSize area = SkinAreaSize();
+  tickerPlace_ = new QWidget(this);
+  tickerPlace_->setObjectName(QStringLiteral("ticker"));
+  PlaceInSkin(tickerPlace_, QRect(area.width() - 75, area.height() - 17, 71, 14));
+  tickerPlace_->hide();
+
+  PlaceInSkin(&showHintButton, QRect(ShowHintPlace, QSize(ButtonWidth, ButtonHeight)));
+  PlaceInSkin(&playHintButton, QRect(PlayHintPlace, QSize(ButtonWidth, ButtonHeight)));
+  PlaceInSkin(&autoPlayButton, QRect(AutoPlayPlace, QSize(ButtonWidth, ButtonHeight)));
+  PlaceInSkin(&collapseButton, QRect(CollapsePlace, QSize(ButtonWidth, ButtonHeight)));
+
+  if (const QScreen* shown = screen())
+    AdaptToResolution(int(shown->logicalDotsPerInchX() + shown->logicalDotsPerInchY()) / 2);
+
+  // Holding Control while the program starts leaves the news strip out for the run.
+  tickerWanted_ = !platform_.IsKeyDown(Key::Control);
+
+  // Writes the counter lines and arms the search and the elapsed-time timers.
+  controller_->Start();
+  return true;
+}
+
+void CBaseTemplateDlg::BuildMenus() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setNativeMenuBar(false);
+  auto add = [this](QMenu* menu, const char* text, int id, bool ready) {
+    QAction* action = menu->addAction(QString::fromLatin1(text));
+    action->setData(id);
+    // Commands whose dialogs and pages are not part of the program yet stay greyed.
+    action->setEnabled(ready);
+    QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  };
+  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
+  add(options, "Program options", IdProgramOptions, false);
+  options->addSeparator();
+  add(options, "Request a feature", IdRequestFeature, false);
+  QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
+  add(rooms, "Topics", IdRoomTopics, false);
+  add(rooms, "Teens", IdRoomTeens, false);
+  add(rooms, "20s", IdRoom20s, false);
+  add(rooms, "30s", IdRoom30s, false);
+  add(rooms, "40s", IdRoom40s, false);
+  add(rooms, "50+", IdRoom50Plus, false);
+  QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
+  add(help, "About Murkwell Zelbo", IdAbout, false);
+  help->addSeparator();
+  add(help, "Website", IdWebsite, false);
+  add(help, "Instructions", IdInstructions, false);
+  help->addSeparator();
+  add(help, "&Submit a bug report", IdBugReport, false);
+  SetSkinMenuBar(menuBar_);
+
+  trayMenu_ = new QMenu(this);
+  add(trayMenu_, "Restore", IdTrayRestore, true);
+  trayMenu_->addSeparator();
+  add(trayMenu_, "Options", IdTrayOptions, false);
+  trayMenu_->addSeparator();
+  add(trayMenu_, "Exit", IdAppExit, true);
+}
+
+void CBaseTemplateDlg::BuildTray() {
+  trayIcon_ = new QSystemTrayIcon(windowIcon_, this);
+  trayIcon_->setToolTip(QString::fromLatin1(TrayTip));
+  trayIcon_->setContextMenu(trayMenu_);
+  QObject::connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::DoubleClick) RestoreFromTray(true);
+  });
+}
+
+QAction* CBaseTemplateDlg::Action(int id) const {
+  for (QAction* action : findChildren<QAction*>())
+    if (action->data().toInt() == id) return action;
+  return nullptr;
+}
+
+void CBaseTemplateDlg::OnCommand(int id) {
+  switch (id) {
+    case IdTrayRestore:
+      RestoreFromTray(false);
+      break;
+    case IdAppExit:
+      Close();
+      break;
+    default:
+      break;
+  }
+}
+
+void CBaseTemplateDlg::OnCollapse() {
+  constexpr int offset = 232;
+  collapseOffset = offset;
+  const int shift = expanded ? -offset : offset;
+  for (QWidget* button : {static_cast<QWidget*>(&autoPlayButton), static_cast<QWidget*>(&playHintButton),
+                          static_cast<QWidget*>(&showHintButton), static_cast<QWidget*>(&collapseButton)})
+    button->move(button->pos() + QPoint(0, shift));
+  setFixedSize(width(), height() + shift);
+  if (expanded) {
+    display_.hide();
+    showHintButton.setEnabled(false);
+    collapseButton.setText(QStringLiteral("Expand"));
+  } else {
+    display_.show();
+    showHintButton.setEnabled(!controller_->Running());
+    collapseButton.setText(QStringLiteral("Collapse"));
+  }
+  expanded = !expanded;
+  SetCollapseLook(expanded);
+}
+
+void CBaseTemplateDlg::ApplyAlwaysOnTop(bool foreground) {
+  const bool shown = isVisible();
+  const QPoint place = pos();
+  setWindowFlag(Qt::WindowStaysOnTopHint, settings_.alwaysOnTop);
+  // Changing a window's flags may hide it; it comes back where it was.
+  if (shown && !isVisible()) {
+    move(place);
+    show();
+  }
+  if (foreground && isVisible()) {
+    raise();
+    activateWindow();
+  }
+}
+
+void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
+  const std::optional<QSize> size = SizeForResolution(Skin().size(), dotsPerInch);
+  if (!size) return;
+  PlaceInSkin(&display_, DisplayPlaceHighDpi);
+  setFixedSize(*size);
+}
+
+void CBaseTemplateDlg::PlayStartSound() {
+  if (!settings_.playSoundOnStart || settings_.soundFile.empty()) return;
+  const std::filesystem::path file = ResolveSoundPath(settings_.soundFile);
+  const QString local = QString::fromStdString(file.string());
+  // An installed program has no sound beside it: the default name plays the one it carries.
+  if (!QFileInfo::exists(local) && settings_.soundFile == Settings{}.soundFile) {
+    startSound_ = ui::BuiltInSoundUrl();
+  } else {
+    startSound_ = QUrl::fromLocalFile(local).toString();
+  }
+  sound_ = std::make_unique<QSoundEffect>();
+  sound_->setSource(QUrl(startSound_));
+  sound_->play();
+}
+
+void CBaseTemplateDlg::PressAutoPlayWhenFound() {
+  if (!options_.autoplay || autoPlayPressed_) return;
+  autoPlayPressed_ = true;
+  // Pressed from the event loop, as a user would, not from inside the search.
+  QTimer::singleShot(0, this, [this] { autoPlayButton.click(); });
+}
+
+void CBaseTemplateDlg::HideToTray() {
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    hide();
+    trayIcon_->show();
+    inTray_ = true;
+    return;
+  }
+  // A window must never vanish with no way back: without a tray it stays on the taskbar.
+  if (!trayMissingTold_) {
+    trayMissingTold_ = true;
+    status_->Notice(NoTrayNotice);
+  }
+}
+
+void CBaseTemplateDlg::RestoreFromTray(bool foreground) {
+  if (trayIcon_) trayIcon_->hide();
+  inTray_ = false;
+  showNormal();
+  if (foreground) {
+    raise();
+    activateWindow();
+  }
+}
+
+void CBaseTemplateDlg::BringForward() {
+  if (inTray_) {
+    RestoreFromTray(true);
+    return;
+  }
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CBaseTemplateDlg::changeEvent(QEvent* event) {
+  CSkinDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isMinimized()) {
+    if (settings_.minimizeToTray) timers_.SetTimer(TrayTimer, TrayDelayMs);
+  } else {
+    timers_.KillTimer(TrayTimer);
+    status_->WindowShown();
+  }
+}
+
+void CBaseTemplateDlg::paintEvent(QPaintEvent* event) {
+  CSkinDialog::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  status_->Print("window painted");
+}
+
+void CBaseTemplateDlg::closeEvent(QCloseEvent* event) {
+  if (trayIcon_) trayIcon_->hide();
+  CSkinDialog::closeEvent(event);
+}
+
+void CBaseTemplateDlg::reject() {
+  if (trayIcon_) trayIcon_->hide();
+  CSkinDialog::reject();
+}
+
+void CBaseTemplateDlg::Close() {
+  if (trayIcon_) trayIcon_->hide();
+  // done() also ends a window that is hidden in the tray, which close() would not.
+  done(QDialog::Rejected);
+}
+
+}  // namespace zelbo

@@ -1,0 +1,162 @@
+#pragma once
+// The assistant's main window: the skinned dialog with the status panel, the four play
+// buttons, the menu bar, the tray icon, collapse and expand, always-on-top and the start
+// sound. It owns the play controller and is its timer host, message pump and status
+// sink, so every timer and command of play runs on this window's thread.
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/QtPlayHost.h"
+#include "platform/Platform.h"
+#include "play/PlayController.h"
+#include "play/Random.h"
+#include "play/Settings.h"
+#include "screen/DebugLog.h"
+#include "ui/CSkinDialog.h"
+#include "ui/ZelboDisplay.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSoundEffect;
+class QSystemTrayIcon;
+
+namespace zelbo {
+
+inline constexpr char MainWindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
+inline constexpr char TrayTip[] = "Murkwell Zelbo";
+
+// Command identifiers of the menu bar and the tray menu.
+enum CommandId : int {
+  IdProgramOptions = 32771,
+  IdRequestFeature = 32772,
+  IdAbout = 32774,
+  IdWebsite = 32775,
+  IdBugReport = 32777,
+  IdRoomTopics = 32778,
+  IdRoomTeens = 32779,
+  IdInstructions = 32781,
+  IdRoom20s = 32782,
+  IdRoom30s = 32783,
+  IdRoom40s = 32784,
+  IdRoom50Plus = 32785,
+  IdTrayRestore = 32789,
+  IdTrayOptions = 32791,
+  IdAppExit = 57665,
+};
+
+// Control identifiers: the buttons, the status panel and the ticker's place.
+enum ControlId : int {
+  IdAutoPlay = 1003,
+  IdShowHint = 1004,
+  IdPlayHint = 1005,
+  IdCollapse = 1006,
+  IdDisplay = 1009,
+  IdTicker = 1010,
+};
+
+struct MainWindowOptions {
+  // The settings file; empty for the usual place beside the program or in the user's
+  // configuration folder.
+  std::filesystem::path config;
+  // Press AutoPlay as soon as the game is found.
+  bool autoplay = false;
+  // Print status changes on standard output.
+  bool verbose = false;
+};
+
+// The window's size for the screen's logical pixels per inch, from the skin's size;
+// none at 96 or below, where the window keeps the size of its skin.
+[[nodiscard]] std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch);
+
+class CBaseTemplateDlg final : public ui::CSkinDialog {
+ public:
+  CBaseTemplateDlg(Platform& platform, MainWindowOptions options, QWidget* parent = nullptr);
+  ~CBaseTemplateDlg() override;
+
+  // Runs the window's start in its fixed order; call once, before showing it.
+  bool OnInitDialog() override;
+
+  // Routes a menu command; unknown ids do nothing.
+  void OnCommand(int id);
+  void OnCollapse();
+  // Applies the always-on-top option; with `foreground` also asks for the foreground.
+  void ApplyAlwaysOnTop(bool foreground);
+  // The screen's resolution adaptation of the start, for a given pixels per inch.
+  void AdaptToResolution(int dotsPerInch);
+  // Timer 103's work: hides the window and shows the tray icon, or where the desktop
+  // has no tray, stays minimised on the taskbar and says so once.
+  void HideToTray();
+  // Shows the window again as it was, with the tray icon gone; `foreground` asks for
+  // the foreground too (a double-click on the icon does, "Restore" does not).
+  void RestoreFromTray(bool foreground);
+  // Brings the window forward from wherever it is (another start asked for it).
+  void BringForward();
+
+  [[nodiscard]] PlayController& Controller() { return *controller_; }
+  [[nodiscard]] ui::ZelboDisplay& Display() { return display_; }
+  [[nodiscard]] Settings& CurrentSettings() { return settings_; }
+  [[nodiscard]] QAction* Action(int id) const;
+  [[nodiscard]] QMenu* TrayMenu() const { return trayMenu_; }
+  [[nodiscard]] QSystemTrayIcon* TrayIcon() const { return trayIcon_; }
+  [[nodiscard]] QMenuBar* MenuBar() const { return menuBar_; }
+  [[nodiscard]] QWidget* TickerPlace() const { return tickerPlace_; }
+  [[nodiscard]] bool InTray() const { return inTray_; }
+  // False when Control was held at the start: the news strip stays empty all run.
+  [[nodiscard]] bool TickerWanted() const { return tickerWanted_; }
+  // The sound the start played, or an empty path when none was attempted.
+  [[nodiscard]] const QString& StartSound() const { return startSound_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  class Status;
+
+  void BuildMenus();
+  void BuildTray();
+  void PlayStartSound();
+  void PressAutoPlayWhenFound();
+  // Ends the window, and with it the program, also from the tray.
+  void Close();
+
+  Platform& platform_;
+  MainWindowOptions options_;
+  std::filesystem::path programFolder_;
+  std::filesystem::path settingsFile_;
+  Settings settings_;
+  Random random_;
+  DebugLog log_;
+  QtTimerHost timers_;
+  std::unique_ptr<Status> status_;
+  ui::ZelboDisplay display_;
+  std::unique_ptr<PlayController> controller_;
+
+  QMenuBar* menuBar_ = nullptr;
+  QMenu* trayMenu_ = nullptr;
+  QSystemTrayIcon* trayIcon_ = nullptr;
+  QWidget* tickerPlace_ = nullptr;
+  QIcon windowIcon_;
+  QIcon browseIcon_;
+  QIcon playIcon_;
+  std::unique_ptr<QSoundEffect> sound_;
+  QString startSound_;
+  bool inTray_ = false;
+  bool trayMissingTold_ = false;
+  bool tickerWanted_ = true;
+  bool autoPlayPressed_ = false;
+  bool painted_ = false;
+};
+
+}  // namespace zelbo

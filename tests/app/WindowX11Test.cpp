@@ -1,0 +1,221 @@
+// The main window as a real X window under a window manager: always-on-top as the
+// window manager sees it, the tray with and without a tray host, one window per user,
+// and screenshots of the window as a user sees it. Skips without a display;
+// scripts/lib/with-display gives it Xvfb and openbox.
+
+#include "app/BaseTemplateDlg.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/sim/SimDesktop.h"
+#include "platform/x11/X11Desktop.h"
+#include "play/SettingsStore.h"
+#include "tests/support/ScriptedGame.h"
+#include "tests/support/TempFolder.h"
+
+namespace zelbo {
+namespace {
+
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+std::string Property(WId window, const char* name) {
+  return Output("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null");
+}
+
+// The top-level client window with this exact title, or 0.
+WId FindClient(const std::string& title) {
+  const std::string list = Output("xprop -root _NET_CLIENT_LIST 2>/dev/null");
+  std::size_t at = 0;
+  while ((at = list.find("0x", at)) != std::string::npos) {
+    const WId id = WId(std::stoul(list.substr(at), nullptr, 16));
+    at += 2;
+    if (Property(id, "_NET_WM_NAME").find("\"" + title + "\"") != std::string::npos) return id;
+  }
+  return 0;
+}
+
+class WindowX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X display";
+    desktop = CreateX11Desktop();
+    ASSERT_TRUE(desktop);
+  }
+  void TearDown() override {
+    window.reset();
+    if (trayHost.state() != QProcess::NotRunning) {
+      trayHost.terminate();
+      trayHost.waitForFinished(5000);
+    }
+  }
+
+  CBaseTemplateDlg& Open(const Settings& stored = {}) {
+    const auto file = temp.Path() / "Tarnwick.ini";
+    EXPECT_TRUE(SaveSettings(stored.playSpeed, stored.alwaysHint, stored.minimizeToTray, stored.alwaysOnTop,
+                             stored.alwaysPlayAgain, stored.playTime, stored.betValue, stored.betMax,
+                             stored.playSoundOnStart, stored.soundFile, file)
+                    .ok);
+    window = std::make_unique<CBaseTemplateDlg>(*desktop, MainWindowOptions{.config = file});
+    window->OnInitDialog();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    return *window;
+  }
+
+  // A picture of the window with its frame, as it is on the screen, under the build folder.
+  void SaveScreenshot(const char* name) {
+    QTest::qWait(300);
+    const QRect frame = window->frameGeometry();
+    const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    QDir().mkpath(ZELBO_SCREENSHOT_DIR);
+    EXPECT_TRUE(shot.save(QStringLiteral(ZELBO_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name))));
+  }
+
+  test::TempFolder temp;
+  std::unique_ptr<Platform> desktop;
+  std::unique_ptr<CBaseTemplateDlg> window;
+  QProcess trayHost;
+};
+
+TEST_F(WindowX11Test, AlwaysOnTopIsWhatTheWindowManagerSees) {
+  CBaseTemplateDlg& w = Open();
+  const WId id = w.winId();
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos, 5000);
+
+  // As after the options dialog's OK with the option off: out of the top band, in place.
+  const QPoint place = w.pos();
+  w.CurrentSettings().alwaysOnTop = false;
+  w.ApplyAlwaysOnTop(false);
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos, 5000);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.pos(), place);
+}
+
+TEST_F(WindowX11Test, MinimisedWithATrayHostTheWindowMovesToTheTrayAndBack) {
+  if (QStandardPaths::findExecutable("tint2").isEmpty()) GTEST_SKIP() << "tint2 is missing (scripts/setup)";
+  trayHost.start("tint2", {});
+  ASSERT_TRUE(trayHost.waitForStarted(5000));
+  QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+
+  Settings stored;
+  stored.minimizeToTray = true;
+  CBaseTemplateDlg& w = Open(stored);
+  const WId id = w.winId();
+  w.showMinimized();
+  QTRY_VERIFY_WITH_TIMEOUT(w.InTray(), 3000);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_TRUE(w.TrayIcon()->isVisible());
+  EXPECT_EQ(w.TrayIcon()->toolTip(), "Murkwell Zelbo");
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Withdrawn") != std::string::npos ||
+                               Property(id, "WM_STATE").find("not found") != std::string::npos ||
+                               Property(id, "WM_STATE").empty(),
+                           3000);
+
+  // A real double-click on the icon in the tray host.
+  QRect icon;
+  QTRY_VERIFY_WITH_TIMEOUT((icon = w.TrayIcon()->geometry()).isValid(), 5000);
+  const QPoint centre = icon.center();
+  Output("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
+         " click --repeat 2 --delay 80 1");
+  QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.InTray(), 5000);
+  EXPECT_FALSE(w.TrayIcon()->isVisible());
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
+}
+
+TEST_F(WindowX11Test, WithoutATrayHostMinimisingKeepsTheTaskbarButton) {
+  QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+  Settings stored;
+  stored.minimizeToTray = true;
+  CBaseTemplateDlg& w = Open(stored);
+  const WId id = w.winId();
+  w.showMinimized();
+  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "No tray here: minimised to the taskbar", 3000);
+  EXPECT_FALSE(w.InTray());
+  EXPECT_NE(Property(id, "WM_STATE").find("Iconic"), std::string::npos) << "minimised, not withdrawn";
+  w.showNormal();
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
+}
+
+TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
+  const QString runtime = QString::fromStdString(temp.Path().string());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", runtime);
+  const QStringList arguments = {"--config", QString::fromStdString((temp.Path() / "Tarnwick.ini").string())};
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(ZELBO_PROGRAM, arguments);
+  ASSERT_TRUE(first.waitForStarted(5000));
+  WId id = 0;
+  QTRY_VERIFY_WITH_TIMEOUT((id = FindClient(MainWindowTitle)) != 0, 10000);
+  Output("xdotool windowminimize " + std::to_string(id));
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Iconic") != std::string::npos, 5000);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(ZELBO_PROGRAM, arguments);
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(second.readAllStandardOutput().contains("brought forward"));
+  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 5000);
+  EXPECT_EQ(FindClient(MainWindowTitle), id) << "still one window";
+
+  // The console commands are never held back by the window.
+  QProcess command;
+  command.setProcessEnvironment(env);
+  command.start(ZELBO_PROGRAM, {"settings", "--config", arguments[1]});
+  ASSERT_TRUE(command.waitForFinished(10000));
+  EXPECT_EQ(command.exitCode(), 0);
+
+  first.terminate();
+  EXPECT_TRUE(first.waitForFinished(10000));
+}
+
+// The window on the real display watching a simulated game, so that what it shows
+// (state line, counters, panel and hint) comes from the controller itself.
+TEST_F(WindowX11Test, ScreenshotsOfTheWindow) {
+  SimDesktop simulated;
+  test::ScriptedGame game(simulated, {.windowRect = {300, 50, 1200, 700}, .origin = {450, 300}, .startScreen = false});
+  const auto file = temp.Path() / "Tarnwick.ini";
+  window = std::make_unique<CBaseTemplateDlg>(simulated, MainWindowOptions{.config = file});
+  CBaseTemplateDlg& w = *window;
+  w.OnInitDialog();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Monitoring game...", 5000);
+  ASSERT_EQ(w.Display().StateCode(), "XXX1..X");
+  SaveScreenshot("window-expanded-hint");
+
+  w.OnCollapse();
+  SaveScreenshot("window-collapsed");
+  w.OnCollapse();
+
+  QTest::mouseClick(&w.AutoPlayButton(), Qt::LeftButton);
+  ASSERT_TRUE(w.Controller().Running());
+  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Playing..." || w.StatusText(0) == "Waiting...", 5000);
+  SaveScreenshot("window-autoplay");
+  QTest::mouseClick(&w.AutoPlayButton(), Qt::LeftButton);
+}
+
+}  // namespace
+}  // namespace zelbo
