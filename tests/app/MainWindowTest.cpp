@@ -181,6 +181,23 @@ TEST_F(MainWindowTest, AboveNinetySixPixelsPerInchTheWindowAndPanelGrow) {
   EXPECT_EQ(w.size(), QSize(233, 387));
 }
 
+// Qt scales a whole window by the screen's device-pixel ratio (QT_FONT_DPI=120 or 144 in
+// the runs of this test that CMake adds), so the skin keeps filling the client area and
+// is drawn at the screen's own resolution.
+TEST_F(MainWindowTest, TheSkinFillsTheClientAreaAtTheScreensScale) {
+  CBaseTemplateDlg& w = Open();
+  const qreal ratio = w.devicePixelRatioF();
+  EXPECT_EQ(w.SkinAreaSize(), QSize(227, 328));
+  const QPixmap painted = w.grab();
+  EXPECT_EQ(painted.size(), (QSizeF(w.size()) * ratio).toSize());
+  const QImage image = painted.toImage();
+  const QImage skin = ui::LoadBitmapResource(156);
+  // A pixel of the panel's flat surface, away from pictures, lands where it should.
+  const QPoint skinPixel(100, 40);
+  EXPECT_EQ(image.pixelColor((QPointF(skinPixel + QPoint(0, w.SkinTop())) * ratio).toPoint()),
+            skin.pixelColor(skinPixel));
+}
+
 TEST_F(MainWindowTest, HoldingControlAtTheStartLeavesTheNewsStripOut) {
   desktop.HoldKey(Key::Control, true);
   EXPECT_FALSE(Open().TickerWanted());
