@@ -72,7 +72,10 @@ class CBaseTemplateDlg::Status final : public StatusSink {
   void ShowHint(const MoveList& moves) override { window_.display_.ShowHint(moves); }
   [[nodiscard]] bool IsAutoPlayButtonAt(Point screen) const override {
     const QWidget& button = window_.autoPlayButton;
-    return button.isVisible() && button.rect().contains(button.mapFromGlobal(QPoint(screen.x, screen.y)));
+    // The desktop counts device pixels; Qt places widgets in pixels scaled by the ratio.
+    const qreal ratio = button.devicePixelRatioF();
+    const QPointF global(screen.x / ratio, screen.y / ratio);
+    return button.isVisible() && button.rect().contains(button.mapFromGlobal(global).toPoint());
   }
   void HideToTray() override { window_.HideToTray(); }
 

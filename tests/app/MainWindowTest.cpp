@@ -156,6 +156,37 @@ TEST_F(MainWindowTest, ExpandingWhileAutoPlayRunsLeavesShowHintDisabled) {
   EXPECT_TRUE(w.PlayHintButton().isEnabled());
 }
 
+// The hold-still guard asks the window whether the pointer is on its AutoPlay button.
+TEST_F(MainWindowTest, HoldingTheButtonStopsAutoPlayExceptOnTheAutoPlayButton) {
+  test::ScriptedGame game(desktop, {.windowRect = {300, 50, 1200, 700}, .origin = {450, 300}});
+  Settings stored;
+  stored.playSpeed = 1;
+  CBaseTemplateDlg& w = Open(stored);
+  struct Case {
+    QPoint at;
+    bool keepsRunning;
+  };
+  const QPoint onButton = w.AutoPlayButton().mapToGlobal(w.AutoPlayButton().rect().center());
+  for (const Case& c : {Case{onButton, true}, Case{QPoint(1500, 900), false}}) {
+    SCOPED_TRACE(c.keepsRunning ? "on the button" : "elsewhere");
+    desktop.HoldButton(MouseButton::Left, false);
+    ASSERT_FALSE(w.Controller().Running());
+    w.AutoPlayButton().click();
+    ASSERT_TRUE(w.Controller().Running());
+    desktop.PlaceCursor({c.at.x(), c.at.y()});
+    desktop.HoldButton(MouseButton::Left, true);
+    // The guard samples at each turn tick (301 ms at speed 1) on the desktop's clock.
+    for (int i = 0; i < 8 && w.Controller().Running(); ++i) {
+      QTest::qWait(350);
+      desktop.Advance(1000);
+    }
+    QTest::qWait(350);
+    EXPECT_EQ(w.Controller().Running(), c.keepsRunning);
+    desktop.HoldButton(MouseButton::Left, false);
+    if (w.Controller().Running()) w.AutoPlayButton().click();
+  }
+}
+
 TEST(SizeForResolution, GrowsTheWindowOnlyAbove96PixelsPerInch) {
   const QSize skin(227, 328);
   struct Case {
