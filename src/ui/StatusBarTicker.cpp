@@ -1,0 +1,272 @@
+#include "ui/StatusBarTicker.h"
+
+#include <QFontMetrics>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QUrl>
+
+#include <algorithm>
+#include <ctime>
+#include <string_view>
+#include <utility>
+
+namespace zelbo::ui {
+
+namespace {
+
+bool IsHttps(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
+bool IsLoopbackHost(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  QHostAddress address;
+  return address.setAddress(host) && address.isLoopback();
+}
+
+// https with the peer verified, or plain http that never leaves this machine.
+bool MayFetch(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  if (IsHttps(url)) return true;
+  return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && IsLoopbackHost(url.host());
+}
+
+// How many leading characters of `text` fit in `width` pixels. Widths of prefixes only
+// grow, so a doubling search and a bisection find it without measuring every prefix
+// of a long line.
+int FittingChars(const QFontMetrics& metrics, const QString& text, int width) {
+  const int size = int(text.size());
+  const auto fits = [&](int count) { return metrics.horizontalAdvance(text, count) <= width; };
+  int low = 0;  // fits
+  int high = 1;
+  while (high <= size && fits(high)) {
+    low = high;
+    high *= 2;
+  }
+  high = std::min(high, size + 1);  // nothing from here on fits or exists
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    if (fits(middle))
+      low = middle;
+    else
+      high = middle;
+  }
+  return low;
+}
+
+}  // namespace
+
+class StatusBarTicker::StripWidget : public QWidget {
+ public:
+  StripWidget(StatusBarTicker& ticker, QWidget* parent) : QWidget(parent), ticker_(ticker) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override { ticker_.Paint(*this); }
+
+ private:
+  StatusBarTicker& ticker_;
+};
+
+StatusBarTicker::StatusBarTicker(QObject* owner) : QObject(owner) {
+  deadline_.setSingleShot(true);
+  connect(&deadline_, &QTimer::timeout, this, [this] { Drop(); });
+  connect(&repaintTimer_, &QTimer::timeout, this, [this] { OnRepaintTimer(); });
+  connect(&rebuildTimer_, &QTimer::timeout, this, [this] { OnRebuildTimer(); });
+}
+
+StatusBarTicker::~StatusBarTicker() {
+  // Nothing waits for the site at exit: the transfer is cut off where it stands.
+  if (QNetworkReply* reply = std::exchange(reply_, nullptr)) {
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    delete reply;
+  }
+  delete strip_.data();
+}
+
+void StatusBarTicker::Init(QWidget* parent, int placeholderId, QString url, std::vector<std::string> tags,
+                           QColor text, QColor background) {
+  parent_ = parent;
+  placeholderId_ = placeholderId;
+  url_ = std::move(url);
+  tags_ = std::move(tags);
+  textColour_ = text;
+  background_ = background;
+  lastError_.clear();
+}
+
+void StatusBarTicker::Start() {
+  if (started_) return;
+  started_ = true;
+  const QUrl url(url_);
+  if (!MayFetch(url)) {
+    Fail(TickerDownloadFailed);
+    return;
+  }
+  if (!network_) network_ = new QNetworkAccessManager(this);
+  QNetworkRequest request(url);
+  // Qt's own rule would follow a loopback address to plain http anywhere; every hop
+  // must pass the same test as the first address instead.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  reply_ = network_->get(request);
+  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { CheckLength(); });
+  connect(reply_, &QNetworkReply::readyRead, this, [this] { Receive(); });
+  connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { OnRedirected(target); });
+  connect(reply_, &QNetworkReply::finished, this, [this] { OnDownloaded(); });
+  if (timings_.downloadMs > 0) deadline_.start(timings_.downloadMs);
+}
+
+void StatusBarTicker::Fail(const char* error) {
+  lastError_ = error;
+  End();
+}
+
+void StatusBarTicker::End() {
+  if (ended_) return;
+  ended_ = true;
+  repaintTimer_.stop();
+  rebuildTimer_.stop();
+  // From the event loop, so that the callback may even delete the ticker.
+  QTimer::singleShot(0, this, [this] {
+    if (onEnded_) onEnded_();
+  });
+}
+
+void StatusBarTicker::Drop() {
+  dropped_ = true;
+  // Emits finished, which reports the failure.
+  if (reply_) reply_->abort();
+}
+
+void StatusBarTicker::CheckLength() {
+  if (!reply_) return;
+  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+  if (length.isValid() && length.toLongLong() > MaxFileSize) Drop();
+}
+
+void StatusBarTicker::Receive() {
+  if (!reply_) return;
+  received_ += reply_->read(MaxFileSize + 1 - received_.size());
+  if (received_.size() > MaxFileSize || reply_->bytesAvailable() > 0) Drop();
+}
+
+void StatusBarTicker::OnRedirected(const QUrl& target) {
+  if (!reply_) return;
+  // Never from https down to http, and never to a place the first address could not be.
+  if (MayFetch(target) && (IsHttps(target) || !IsHttps(QUrl(url_))))
+    emit reply_->redirectAllowed();
+  else
+    Drop();
+}
+
+void StatusBarTicker::OnDownloaded() {
+  QNetworkReply* reply = std::exchange(reply_, nullptr);
+  if (!reply) return;
+  deadline_.stop();
+  disconnect(reply, nullptr, this, nullptr);
+  reply->deleteLater();
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  if (!dropped_ && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+    received_ += reply->read(MaxFileSize + 1 - received_.size());
+  else
+    dropped_ = true;
+  const QByteArray file = std::exchange(received_, {});
+  if (dropped_ || file.size() > MaxFileSize) {
+    Fail(TickerDownloadFailed);
+    return;
+  }
+  ShowStrip(file);
+}
+
+void StatusBarTicker::ShowStrip(const QByteArray& file) {
+  ParseTickerFile(std::string_view(file.constData(), std::size_t(file.size())), items_);
+  if (items_.empty()) return Fail(TickerFileEmpty);
+  QWidget* parent = parent_;
+  QWidget* placeholder =
+      parent ? parent->findChild<QWidget*>(QString::number(placeholderId_), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!placeholder) return Fail(TickerNoPlaceholder);
+  const QRect place = placeholder->geometry();
+  if (place.isEmpty()) return Fail(TickerNoSize);
+
+  placeholder_ = placeholder;
+  strip_ = new StripWidget(*this, parent);
+  strip_->setGeometry(place);
+  if (strip_->geometry() != place) {
+    delete strip_.data();
+    return Fail(TickerNoWindow);
+  }
+  tickCount_ = 0;
+  scrollIndex_ = 0;
+  Compose(0);
+  if (!text_.isEmpty()) {
+    strip_->raise();
+    strip_->show();
+    if (onShown_) onShown_();
+  }
+  if (timings_.repaintMs > 0) repaintTimer_.start(timings_.repaintMs);
+  if (timings_.rebuildMs > 0) rebuildTimer_.start(timings_.rebuildMs);
+}
+
+void StatusBarTicker::Compose(std::int32_t tick) {
+  std::string line;
+  BuildTickerText(items_, tags_, tick, std::time(nullptr), line);
+  text_ = QString::fromStdString(line);
+  if (scrollIndex_ >= text_.size()) scrollIndex_ = 0;
+}
+
+void StatusBarTicker::OnRepaintTimer() {
+  if (!strip_) return RemoveStrip();
+  // The window rescales with the screen; the strip keeps to its place.
+  if (placeholder_ && placeholder_->geometry() != strip_->geometry() && !placeholder_->geometry().isEmpty())
+    strip_->setGeometry(placeholder_->geometry());
+  strip_->update();
+}
+
+void StatusBarTicker::OnRebuildTimer() {
+  if (!strip_) return RemoveStrip();
+  Compose(tickCount_);
+  if (text_.isEmpty()) RemoveStrip();
+  ++tickCount_;
+}
+
+void StatusBarTicker::RemoveStrip() {
+  // Never from the strip's own events, so it can go at once.
+  delete strip_.data();
+  End();
+}
+
+QString StatusBarTicker::NextVisibleText(const QFontMetrics& metrics, int width) {
+  const QString& whole = text_;
+  const int length = int(whole.size());
+  if (scrollIndex_ >= length) scrollIndex_ = 0;
+  const int fitting = FittingChars(metrics, whole, width);
+  if (fitting >= length) return whole;
+
+  QString shown = whole.mid(scrollIndex_);
+  if (shown.size() < fitting) shown += QLatin1String(" ... ") + whole;
+  ++scrollIndex_;
+  // A character outside the basic plane is two units; never start a paint between them.
+  if (scrollIndex_ < length && whole[scrollIndex_].isLowSurrogate()) ++scrollIndex_;
+  if (scrollIndex_ >= length) scrollIndex_ = 0;
+  return shown;
+}
+
+void StatusBarTicker::Paint(QWidget& strip) {
+  const QRect area = strip.rect();
+  QPainter painter(&strip);
+  painter.fillRect(area, background_);
+  visibleText_ = NextVisibleText(strip.fontMetrics(), area.width());
+  // A long line is laid out only as far as the strip reaches.
+  const QString drawn = visibleText_.left(FittingChars(strip.fontMetrics(), visibleText_, area.width()) + 1);
+  painter.setClipRect(area);
+  painter.setPen(textColour_);
+  painter.setFont(strip.font());
+  painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, drawn);
+}
+
+}  // namespace zelbo::ui

@@ -1,0 +1,132 @@
+#pragma once
+// The news strip at the bottom right of the main window: short items from the maker's
+// web site scroll past, one character per repaint, over a hidden placeholder child of
+// the window. The file is fetched once at start into memory; each second the line is
+// composed again from the items still live, and when none is left the strip goes for
+// the rest of the run. Nothing is interactive and failures are silent: LastError()
+// says why the strip did not appear.
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "news/TickerFile.h"
+
+class QFontMetrics;
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace zelbo::ui {
+
+inline constexpr char TickerDownloadFailed[] = "Failed to download ticker file";
+inline constexpr char TickerOpenFailed[] = "Failed to open ticker file";
+inline constexpr char TickerFileEmpty[] = "Ticker file is empty";
+inline constexpr char TickerNoPlaceholder[] = "Wrong resource ID or window handle";
+inline constexpr char TickerNoSize[] = "Failed to get size of the status bar";
+inline constexpr char TickerNoWindow[] = "Failed to create ticker window";
+
+class StatusBarTicker : public QObject {
+ public:
+  // The largest file taken; anything longer is dropped while it arrives.
+  static constexpr qint64 MaxFileSize = 64 * 1024;
+
+  struct Timings {
+    int downloadMs = 15000;  // the whole download, from Start on
+    int repaintMs = 150;     // one character of scrolling; 0 stops the timer
+    int rebuildMs = 1000;    // one tick of the items' lifetimes; 0 stops the timer
+  };
+
+  explicit StatusBarTicker(QObject* owner = nullptr);
+  // Aborts a download still running; removes the strip.
+  ~StatusBarTicker() override;
+  StatusBarTicker(const StatusBarTicker&) = delete;
+  StatusBarTicker& operator=(const StatusBarTicker&) = delete;
+
+  // `placeholderId` is the objectName, in decimal, of the parent's direct child whose
+  // place the strip takes. Empties the last error.
+  void Init(QWidget* parent, int placeholderId, QString url, std::vector<std::string> tags, QColor text,
+            QColor background);
+  // Only https, or http to this machine. Returns at once; once only.
+  void Start();
+  // Before Start.
+  void SetTimings(const Timings& timings) { timings_ = timings; }
+  // Called from the event loop once the ticker is done for the run: the download or a
+  // later step failed (LastError() says which), or the strip was removed.
+  void SetOnEnded(std::function<void()> onEnded) { onEnded_ = std::move(onEnded); }
+  // Called when the strip appears.
+  void SetOnShown(std::function<void()> onShown) { onShown_ = std::move(onShown); }
+
+  [[nodiscard]] const std::string& LastError() const { return lastError_; }
+  [[nodiscard]] bool IsShowing() const { return strip_ && !strip_->isHidden(); }
+  [[nodiscard]] bool HasEnded() const { return ended_; }
+  // The strip while it exists (also before it is shown), else null.
+  [[nodiscard]] QWidget* Strip() const { return strip_; }
+  [[nodiscard]] const std::vector<TickerItem>& Items() const { return items_; }
+  // The composed line, all live items joined.
+  [[nodiscard]] const QString& Text() const { return text_; }
+  // Where the next paint starts when the line does not fit.
+  [[nodiscard]] int ScrollIndex() const { return scrollIndex_; }
+  // What the last paint drew from its left edge on (cut at the right edge on screen).
+  [[nodiscard]] const QString& VisibleText() const { return visibleText_; }
+  // Rebuilds done so far.
+  [[nodiscard]] std::int32_t TickCount() const { return tickCount_; }
+
+ private:
+  class StripWidget;
+
+  void Fail(const char* error);
+  void End();
+  void Drop();
+  void CheckLength();
+  void Receive();
+  void OnRedirected(const QUrl& target);
+  void OnDownloaded();
+  void ShowStrip(const QByteArray& file);
+  void Compose(std::int32_t tick);
+  void OnRepaintTimer();
+  void OnRebuildTimer();
+  void RemoveStrip();
+  // The text of the next paint of a strip `width` pixels wide; moves the scroll index.
+  QString NextVisibleText(const QFontMetrics& metrics, int width);
+  void Paint(QWidget& strip);
+
+  QPointer<QWidget> parent_;
+  int placeholderId_ = 0;
+  QString url_;
+  std::vector<std::string> tags_;
+  QColor textColour_ = Qt::white;
+  QColor background_ = Qt::red;
+  Timings timings_;
+  std::function<void()> onEnded_;
+  std::function<void()> onShown_;
+
+  std::string lastError_;
+  bool started_ = false;
+  bool ended_ = false;
+
+  QNetworkAccessManager* network_ = nullptr;
+  QNetworkReply* reply_ = nullptr;
+  QByteArray received_;
+  bool dropped_ = false;
+  QTimer deadline_;
+
+  std::vector<TickerItem> items_;
+  QPointer<QWidget> placeholder_;
+  QPointer<QWidget> strip_;
+  QString text_;
+  QString visibleText_;
+  int scrollIndex_ = 0;
+  std::int32_t tickCount_ = 0;
+  QTimer repaintTimer_;
+  QTimer rebuildTimer_;
+};
+
+}  // namespace zelbo::ui
