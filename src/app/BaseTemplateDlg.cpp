@@ -15,7 +15,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/AboutDlg.h"
+#include "app/ProgramOptions.h"
 #include "play/SettingsStore.h"
+#include "support/Sites.h"
+#include "support/Support.h"
+#include "support/UrlOpener.h"
 #include "ui/UiResources.h"
 
 namespace zelbo {
@@ -42,6 +47,18 @@ constexpr QPoint AutoPlayPlace{117, 237};
 constexpr QPoint CollapsePlace{117, 273};
 
 }  // namespace
+
+const char* RoomTab(int id) {
+  switch (id) {
+    case IdRoomTopics: return "topics";
+    case IdRoomTeens: return "teens";
+    case IdRoom20s: return "20s";
+    case IdRoom30s: return "30s";
+    case IdRoom40s: return "40s";
+    case IdRoom50Plus: return "50";  // the item "50+" without its plus sign
+    default: return "";
+  }
+}
 
 std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch) {
   if (dotsPerInch <= 96) return std::nullopt;
@@ -70,13 +87,7 @@ class CBaseTemplateDlg::Status final : public StatusSink {
   }
   void SetStateCode(const std::string& state) override { window_.display_.SetStateCode(state); }
   void ShowHint(const MoveList& moves) override { window_.display_.ShowHint(moves); }
-  [[nodiscard]] bool IsAutoPlayButtonAt(Point screen) const override {
-    const QWidget& button = window_.autoPlayButton;
-    // The desktop counts device pixels; Qt places widgets in pixels scaled by the ratio.
-    const qreal ratio = button.devicePixelRatioF();
-    const QPointF global(screen.x / ratio, screen.y / ratio);
-    return button.isVisible() && button.rect().contains(button.mapFromGlobal(global).toPoint());
-  }
+  [[nodiscard]] bool IsAutoPlayButtonAt(Point screen) const override { return window_.IsAutoPlayButtonAt(screen); }
   void HideToTray() override { window_.HideToTray(); }
 
   void Print(const std::string& text) const {
@@ -161,11 +172,12 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   // Published so that the search for the game window passes over this one.
   controller_->Game().SetOwnWindow(WindowHandle(winId()));
+  support::SetSupportContext({&platform_, [this] { return display_.StateCode(); }});
   BuildTray();
 
   const QSize area = SkinAreaSize();
   tickerPlace_ = new QWidget(this);
-  tickerPlace_->setObjectName(QStringLiteral("ticker"));
+  tickerPlace_->setObjectName(QString::number(IdTicker));
   PlaceInSkin(tickerPlace_, QRect(area.width() - 75, area.height() - 17, 71, 14));
   tickerPlace_->hide();
 
@@ -179,6 +191,7 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   // Holding Control while the program starts leaves the news strip out for the run.
   tickerWanted_ = !platform_.IsKeyDown(Key::Control);
+  if (tickerWanted_) StartTicker();
 
   // Writes the counter lines and arms the search and the elapsed-time timers.
   controller_->Start();
@@ -188,39 +201,37 @@ bool CBaseTemplateDlg::OnInitDialog() {
 void CBaseTemplateDlg::BuildMenus() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setNativeMenuBar(false);
-  auto add = [this](QMenu* menu, const char* text, int id, bool ready) {
+  auto add = [this](QMenu* menu, const char* text, int id) {
     QAction* action = menu->addAction(QString::fromLatin1(text));
     action->setData(id);
-    // Commands whose dialogs and pages are not part of the program yet stay greyed.
-    action->setEnabled(ready);
     QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
   };
   QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
-  add(options, "Program options", IdProgramOptions, false);
+  add(options, "Program options", IdProgramOptions);
   options->addSeparator();
-  add(options, "Request a feature", IdRequestFeature, false);
+  add(options, "Request a feature", IdRequestFeature);
   QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
-  add(rooms, "Topics", IdRoomTopics, false);
-  add(rooms, "Teens", IdRoomTeens, false);
-  add(rooms, "20s", IdRoom20s, false);
-  add(rooms, "30s", IdRoom30s, false);
-  add(rooms, "40s", IdRoom40s, false);
-  add(rooms, "50+", IdRoom50Plus, false);
+  add(rooms, "Topics", IdRoomTopics);
+  add(rooms, "Teens", IdRoomTeens);
+  add(rooms, "20s", IdRoom20s);
+  add(rooms, "30s", IdRoom30s);
+  add(rooms, "40s", IdRoom40s);
+  add(rooms, "50+", IdRoom50Plus);
   QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
-  add(help, "About Murkwell Zelbo", IdAbout, false);
+  add(help, "About Murkwell Zelbo", IdAbout);
   help->addSeparator();
-  add(help, "Website", IdWebsite, false);
-  add(help, "Instructions", IdInstructions, false);
+  add(help, "Website", IdWebsite);
+  add(help, "Instructions", IdInstructions);
   help->addSeparator();
-  add(help, "&Submit a bug report", IdBugReport, false);
+  add(help, "&Submit a bug report", IdBugReport);
   SetSkinMenuBar(menuBar_);
 
   trayMenu_ = new QMenu(this);
-  add(trayMenu_, "Restore", IdTrayRestore, true);
+  add(trayMenu_, "Restore", IdTrayRestore);
   trayMenu_->addSeparator();
-  add(trayMenu_, "Options", IdTrayOptions, false);
+  add(trayMenu_, "Options", IdTrayOptions);
   trayMenu_->addSeparator();
-  add(trayMenu_, "Exit", IdAppExit, true);
+  add(trayMenu_, "Exit", IdAppExit);
 }
 
 void CBaseTemplateDlg::BuildTray() {
@@ -232,6 +243,14 @@ void CBaseTemplateDlg::BuildTray() {
   });
 }
 
+bool CBaseTemplateDlg::IsAutoPlayButtonAt(Point screen) const {
+  const QWidget& button = autoPlayButton;
+  // The desktop counts device pixels; Qt places widgets in pixels scaled by the ratio.
+  const qreal ratio = button.devicePixelRatioF();
+  const QPointF global(screen.x / ratio, screen.y / ratio);
+  return button.isVisible() && button.rect().contains(button.mapFromGlobal(global).toPoint());
+}
+
 QAction* CBaseTemplateDlg::Action(int id) const {
   for (QAction* action : findChildren<QAction*>())
     if (action->data().toInt() == id) return action;
@@ -240,6 +259,35 @@ QAction* CBaseTemplateDlg::Action(int id) const {
 
 void CBaseTemplateDlg::OnCommand(int id) {
   switch (id) {
+    case IdProgramOptions:
+    case IdTrayOptions:
+      RunOptions();
+      break;
+    case IdAbout: {
+      CAboutDlg about;
+      about.exec();
+      break;
+    }
+    case IdRequestFeature:
+      support::RequestAFeature();
+      break;
+    case IdWebsite:
+      support::Forum();
+      break;
+    case IdInstructions:
+      support::HelpFile();
+      break;
+    case IdBugReport:
+      support::BugReport("hlpmenu", controller_->Game().gameWindow);
+      break;
+    case IdRoomTopics:
+    case IdRoomTeens:
+    case IdRoom20s:
+    case IdRoom30s:
+    case IdRoom40s:
+    case IdRoom50Plus:
+      support::OpenUrl(sites::RoomPage(RoomTab(id)));
+      break;
     case IdTrayRestore:
       RestoreFromTray(false);
       break;
@@ -249,6 +297,14 @@ void CBaseTemplateDlg::OnCommand(int id) {
     default:
       break;
   }
+}
+
+void CBaseTemplateDlg::RunOptions() {
+  // No parent: opened from the tray, the dialog shows while the window stays hidden.
+  CProgramOptions options(settings_, settingsFile_, browseIcon_, playIcon_);
+  if (options.exec() != QDialog::Accepted) return;
+  LoadSettings(settings_, settingsFile_);
+  ApplyAlwaysOnTop(false);
 }
 
 void CBaseTemplateDlg::OnCollapse() {
@@ -292,6 +348,18 @@ void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
   if (!size) return;
   PlaceInSkin(&display_, DisplayPlaceHighDpi);
   setFixedSize(*size);
+}
+
+void CBaseTemplateDlg::StartTicker() {
+  const std::string url = options_.tickerUrl.empty() ? sites::TickerFile() : options_.tickerUrl;
+  ticker_.Init(this, IdTicker, QString::fromStdString(url), {"ALL", "MURKWELL", "CASINO", "VANTRO"},
+               QColor(255, 255, 255), QColor(255, 0, 0));
+  ticker_.SetOnEnded([this] {
+    if (!ticker_.LastError().empty()) status_->Print("ticker: " + ticker_.LastError());
+  });
+  ticker_.SetOnShown([this] { status_->Print("ticker shown"); });
+  // Control pressed meanwhile still keeps the strip out.
+  if (!platform_.IsKeyDown(Key::Control)) ticker_.Start();
 }
 
 void CBaseTemplateDlg::PlayStartSound() {

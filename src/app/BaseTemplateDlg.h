@@ -21,6 +21,7 @@
 #include "play/Settings.h"
 #include "screen/DebugLog.h"
 #include "ui/CSkinDialog.h"
+#include "ui/StatusBarTicker.h"
 #include "ui/ZelboDisplay.h"
 
 class QAction;
@@ -71,11 +72,16 @@ struct MainWindowOptions {
   bool autoplay = false;
   // Print status changes on standard output.
   bool verbose = false;
+  // Where the news strip comes from; empty for the maker's address.
+  std::string tickerUrl;
 };
 
 // The window's size for the screen's logical pixels per inch, from the skin's size;
 // none at 96 or below, where the window keeps the size of its skin.
 [[nodiscard]] std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch);
+
+// The value of the game site's `tab` key for a Rooms command; empty for other ids.
+[[nodiscard]] const char* RoomTab(int id);
 
 class CBaseTemplateDlg final : public ui::CSkinDialog {
  public:
@@ -98,6 +104,8 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   // Shows the window again as it was, with the tray icon gone; `foreground` asks for
   // the foreground too (a double-click on the icon does, "Restore" does not).
   void RestoreFromTray(bool foreground);
+  // Whether the AutoPlay button is under a point of the desktop (in its pixels).
+  [[nodiscard]] bool IsAutoPlayButtonAt(Point screen) const;
   // Brings the window forward from wherever it is (another start asked for it).
   void BringForward();
 
@@ -112,6 +120,7 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   [[nodiscard]] bool InTray() const { return inTray_; }
   // False when Control was held at the start: the news strip stays empty all run.
   [[nodiscard]] bool TickerWanted() const { return tickerWanted_; }
+  [[nodiscard]] ui::StatusBarTicker& Ticker() { return ticker_; }
   // The sound the start played, or an empty path when none was attempted.
   [[nodiscard]] const QString& StartSound() const { return startSound_; }
 
@@ -125,8 +134,10 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   class Status;
 
   void BuildMenus();
+  void RunOptions();
   void BuildTray();
   void PlayStartSound();
+  void StartTicker();
   void PressAutoPlayWhenFound();
   // Ends the window, and with it the program, also from the tray.
   void Close();
@@ -142,6 +153,7 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   std::unique_ptr<Status> status_;
   ui::ZelboDisplay display_;
   std::unique_ptr<PlayController> controller_;
+  ui::StatusBarTicker ticker_;
 
   QMenuBar* menuBar_ = nullptr;
   QMenu* trayMenu_ = nullptr;

@@ -52,7 +52,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("Press AutoPlay as soon as the game is found."));
   const QCommandLineOption verbose(QStringLiteral("verbose"),
                                    QStringLiteral("Print the window's status lines as they change."));
-  parser.addOptions({help, version, config, autoplay, verbose});
+  const QCommandLineOption tickerUrl(QStringLiteral("ticker-url"),
+                                     QStringLiteral("Fetch the news strip from <url> (https, or http on this machine)."),
+                                     QStringLiteral("url"));
+  parser.addOptions({help, version, config, autoplay, verbose, tickerUrl});
   parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above; none opens the window."),
                                QStringLiteral("[command]"));
 
@@ -84,6 +87,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       return result;
     }
   }
+  result.window.tickerUrl = parser.value(tickerUrl).toStdString();
   result.window.autoplay = parser.isSet(autoplay);
   result.window.verbose = parser.isSet(verbose);
   return result;

@@ -8,4 +8,6 @@ PlatformBitmap Platform::LoadTemplateBitmap(int resourceNumber) const {
   return DecodeBmp(FindBitmapResource(resourceNumber));
 }
 
+void Platform::SetWindowClass(WindowHandle, std::string_view) {}
+
 }  // namespace zelbo

@@ -48,6 +48,11 @@ class Platform {
   // A top-level window with exactly this class and title, or NoWindow.
   [[nodiscard]] virtual WindowHandle FindWindow(std::string_view className, std::string_view title) const = 0;
 
+  // Gives one of the program's own top-level windows a class name of its own, where the
+  // desktop lets a window choose one (the bug-report window is found by its class).
+  // By default nothing happens.
+  virtual void SetWindowClass(WindowHandle window, std::string_view className);
+
   // Whether a top-level window is a web browser that takes the zoom-reset chord.
   [[nodiscard]] virtual bool IsBrowserWindow(WindowHandle window) const = 0;
   // Whether a top-level window belongs to the desktop shell (the desktop itself, a

@@ -23,13 +23,14 @@ TEST(CommandLine, WindowOptions) {
   EXPECT_TRUE(all.window.autoplay);
   EXPECT_TRUE(all.window.verbose);
   EXPECT_EQ(Parse({"--config=x.ini"}).window.config, "x.ini");
+  EXPECT_EQ(Parse({"--ticker-url", "http://127.0.0.1:8080/t.txt"}).window.tickerUrl, "http://127.0.0.1:8080/t.txt");
 }
 
 TEST(CommandLine, HelpListsEveryCommandAndOption) {
   const CommandLine help = Parse({"--help"});
   ASSERT_EQ(help.action, CommandLine::Action::Help);
   for (const char* word : {"inspect", "settings", "run", "screenshot", "--config", "--autoplay", "--verbose",
-                           "--help", "--version"})
+                           "--ticker-url", "--help", "--version"})
     EXPECT_TRUE(help.text.contains(QLatin1String(word))) << word;
   EXPECT_EQ(Parse({"-h"}).action, CommandLine::Action::Help);
   EXPECT_EQ(Parse({"--version"}).action, CommandLine::Action::Version);

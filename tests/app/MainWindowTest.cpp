@@ -3,6 +3,13 @@
 
 #include "app/BaseTemplateDlg.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/ProgramOptions.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +25,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "play/SettingsStore.h"
 #include "tests/support/ScriptedGame.h"
+#include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
 #include "ui/UiResources.h"
 
@@ -33,7 +41,7 @@ class MainWindowTest : public ::testing::Test {
                              stored.alwaysPlayAgain, stored.playTime, stored.betValue, stored.betMax,
                              stored.playSoundOnStart, stored.soundFile, file)
                     .ok);
-    window = std::make_unique<CBaseTemplateDlg>(desktop, MainWindowOptions{.config = file});
+    window = std::make_unique<CBaseTemplateDlg>(desktop, test::TestWindowOptions(file));
     window->OnInitDialog();
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -70,7 +78,7 @@ TEST_F(MainWindowTest, OpensAtTheTopLeftWithItsTitleCountersAndButtonsInTheirWel
   EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
-TEST_F(MainWindowTest, MenusCarryTheirItemsAndIdsAndTheTrayMenuRestoresAndExits) {
+TEST_F(MainWindowTest, MenusCarryTheirItemsAndIds) {
   CBaseTemplateDlg& w = Open();
   struct Item {
     const char* text;
@@ -78,13 +86,13 @@ TEST_F(MainWindowTest, MenusCarryTheirItemsAndIdsAndTheTrayMenuRestoresAndExits)
     bool enabled;
   };
   const std::vector<std::pair<const char*, std::vector<Item>>> menus = {
-      {"Options", {{"Program options", 32771, false}, {"Request a feature", 32772, false}}},
+      {"Options", {{"Program options", 32771, true}, {"Request a feature", 32772, true}}},
       {"Rooms",
-       {{"Topics", 32778, false}, {"Teens", 32779, false}, {"20s", 32782, false}, {"30s", 32783, false},
-        {"40s", 32784, false}, {"50+", 32785, false}}},
+       {{"Topics", 32778, true}, {"Teens", 32779, true}, {"20s", 32782, true}, {"30s", 32783, true},
+        {"40s", 32784, true}, {"50+", 32785, true}}},
       {"Help",
-       {{"About Murkwell Zelbo", 32774, false}, {"Website", 32775, false}, {"Instructions", 32781, false},
-        {"&Submit a bug report", 32777, false}}},
+       {{"About Murkwell Zelbo", 32774, true}, {"Website", 32775, true}, {"Instructions", 32781, true},
+        {"&Submit a bug report", 32777, true}}},
   };
   const QList<QAction*> bar = w.MenuBar()->actions();
   ASSERT_EQ(bar.size(), qsizetype(menus.size()));
@@ -156,35 +164,22 @@ TEST_F(MainWindowTest, ExpandingWhileAutoPlayRunsLeavesShowHintDisabled) {
   EXPECT_TRUE(w.PlayHintButton().isEnabled());
 }
 
-// The hold-still guard asks the window whether the pointer is on its AutoPlay button.
-TEST_F(MainWindowTest, HoldingTheButtonStopsAutoPlayExceptOnTheAutoPlayButton) {
-  test::ScriptedGame game(desktop, {.windowRect = {300, 50, 1200, 700}, .origin = {450, 300}});
-  Settings stored;
-  stored.playSpeed = 1;
-  CBaseTemplateDlg& w = Open(stored);
-  struct Case {
-    QPoint at;
-    bool keepsRunning;
+// The hold-still guard asks the window whether the pointer is on its AutoPlay button,
+// in the desktop's pixels, wherever the button is now.
+TEST_F(MainWindowTest, TheAutoPlayButtonIsFoundUnderTheDesktopsPointer) {
+  CBaseTemplateDlg& w = Open();
+  auto at = [&](QPoint inButton) {
+    const QPoint global = w.AutoPlayButton().mapToGlobal(inButton) * w.devicePixelRatioF();
+    return w.IsAutoPlayButtonAt({global.x(), global.y()});
   };
-  const QPoint onButton = w.AutoPlayButton().mapToGlobal(w.AutoPlayButton().rect().center());
-  for (const Case& c : {Case{onButton, true}, Case{QPoint(1500, 900), false}}) {
-    SCOPED_TRACE(c.keepsRunning ? "on the button" : "elsewhere");
-    desktop.HoldButton(MouseButton::Left, false);
-    ASSERT_FALSE(w.Controller().Running());
-    w.AutoPlayButton().click();
-    ASSERT_TRUE(w.Controller().Running());
-    desktop.PlaceCursor({c.at.x(), c.at.y()});
-    desktop.HoldButton(MouseButton::Left, true);
-    // The guard samples at each turn tick (301 ms at speed 1) on the desktop's clock.
-    for (int i = 0; i < 8 && w.Controller().Running(); ++i) {
-      QTest::qWait(350);
-      desktop.Advance(1000);
-    }
-    QTest::qWait(350);
-    EXPECT_EQ(w.Controller().Running(), c.keepsRunning);
-    desktop.HoldButton(MouseButton::Left, false);
-    if (w.Controller().Running()) w.AutoPlayButton().click();
-  }
+  EXPECT_TRUE(at({0, 0}));
+  EXPECT_TRUE(at({89, 27}));
+  EXPECT_FALSE(at({90, 10}));
+  EXPECT_FALSE(at({10, -1}));
+  QTest::mouseClick(&w.CollapseButton(), Qt::LeftButton);
+  EXPECT_TRUE(at({45, 14})) << "moved up with the collapse";
+  w.hide();
+  EXPECT_FALSE(at({45, 14})) << "a hidden button is under nothing";
 }
 
 TEST(SizeForResolution, GrowsTheWindowOnlyAbove96PixelsPerInch) {
@@ -229,9 +224,56 @@ TEST_F(MainWindowTest, TheSkinFillsTheClientAreaAtTheScreensScale) {
             skin.pixelColor(skinPixel));
 }
 
+// The user answers the options dialog as soon as it is up.
+void AnswerOptions(std::function<void(CProgramOptions&)> answer) {
+  QTimer::singleShot(0, [answer] {
+    auto* options = dynamic_cast<CProgramOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    answer(*options);
+  });
+}
+
+TEST_F(MainWindowTest, OptionsFromTheTrayKeepTheWindowHiddenAndApplyOnOk) {
+  CBaseTemplateDlg& w = Open();
+  w.hide();  // as in the tray
+  AnswerOptions([](CProgramOptions& options) {
+    options.AlwaysOnTop()->setChecked(false);
+    options.MinimizeToTray()->setChecked(true);
+    options.OnOK();
+  });
+  w.Action(IdTrayOptions)->trigger();
+  EXPECT_FALSE(w.isVisible()) << "the window stays in the tray";
+  EXPECT_FALSE(w.CurrentSettings().alwaysOnTop) << "reloaded from the file";
+  EXPECT_TRUE(w.CurrentSettings().minimizeToTray);
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint) << "always-on-top applied again";
+
+  w.show();
+  AnswerOptions([](CProgramOptions& options) {
+    options.AlwaysOnTop()->setChecked(true);
+    options.CancelButton()->click();
+  });
+  w.Action(IdProgramOptions)->trigger();
+  EXPECT_FALSE(w.CurrentSettings().alwaysOnTop) << "Cancel changes nothing";
+  EXPECT_FALSE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
 TEST_F(MainWindowTest, HoldingControlAtTheStartLeavesTheNewsStripOut) {
   desktop.HoldKey(Key::Control, true);
-  EXPECT_FALSE(Open().TickerWanted());
+  CBaseTemplateDlg& w = Open();
+  EXPECT_FALSE(w.TickerWanted());
+  QTest::qWait(300);
+  EXPECT_TRUE(w.Ticker().LastError().empty()) << "not even tried";
+  EXPECT_FALSE(w.Ticker().HasEnded());
+  EXPECT_EQ(w.Ticker().Strip(), nullptr);
+}
+
+TEST_F(MainWindowTest, TheNewsStripIsAskedForAtTheStart) {
+  CBaseTemplateDlg& w = Open();
+  EXPECT_TRUE(w.TickerWanted());
+  EXPECT_EQ(w.TickerPlace()->objectName(), "1010");
+  // The test's address is a closed port here: the download fails quietly.
+  QTRY_VERIFY_WITH_TIMEOUT(w.Ticker().HasEnded(), 5000);
+  EXPECT_EQ(w.Ticker().LastError(), "Failed to download ticker file");
 }
 
 TEST_F(MainWindowTest, WithoutATrayMinimisingStaysOnTheTaskbarAndSaysSoOnce) {

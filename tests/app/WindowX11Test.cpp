@@ -3,7 +3,9 @@
 // and screenshots of the window as a user sees it. Skips without a display;
 // scripts/lib/with-display gives it Xvfb and openbox.
 
+#include "app/AboutDlg.h"
 #include "app/BaseTemplateDlg.h"
+#include "app/ProgramOptions.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -22,8 +24,11 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
 #include "play/SettingsStore.h"
+#include "support/Support.h"
 #include "tests/support/ScriptedGame.h"
+#include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
+#include "ui/UiResources.h"
 
 namespace zelbo {
 namespace {
@@ -75,18 +80,19 @@ class WindowX11Test : public ::testing::Test {
                              stored.alwaysPlayAgain, stored.playTime, stored.betValue, stored.betMax,
                              stored.playSoundOnStart, stored.soundFile, file)
                     .ok);
-    window = std::make_unique<CBaseTemplateDlg>(*desktop, MainWindowOptions{.config = file});
+    window = std::make_unique<CBaseTemplateDlg>(*desktop, test::TestWindowOptions(file));
     window->OnInitDialog();
     window->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     return *window;
   }
 
-  // A picture of the window with its frame, as it is on the screen, under the build folder.
-  void SaveScreenshot(const char* name) {
+  // A picture of a window with its frame, as it is on the screen, under the build folder.
+  void SaveScreenshot(const char* name) { SaveScreenshot(*window, name); }
+  static void SaveScreenshot(QWidget& shown, const char* name) {
     QTest::qWait(300);
-    const QRect frame = window->frameGeometry();
-    const QPixmap shot = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QRect frame = shown.frameGeometry();
+    const QPixmap shot = shown.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
     QDir().mkpath(ZELBO_SCREENSHOT_DIR);
     EXPECT_TRUE(shot.save(QStringLiteral(ZELBO_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name))));
   }
@@ -160,7 +166,8 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   const QString runtime = QString::fromStdString(temp.Path().string());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", runtime);
-  const QStringList arguments = {"--config", QString::fromStdString((temp.Path() / "Tarnwick.ini").string())};
+  const QStringList arguments = {"--config", QString::fromStdString((temp.Path() / "Tarnwick.ini").string()),
+                                 "--ticker-url", QString::fromStdString(test::TestWindowOptions({}).tickerUrl)};
 
   QProcess first;
   first.setProcessEnvironment(env);
@@ -191,13 +198,38 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   EXPECT_TRUE(first.waitForFinished(10000));
 }
 
+// The bug-report window is found by its class and title, as the search tick looks for
+// it: while it is open the search does nothing, so a browser window that appears
+// meanwhile is not even looked at.
+TEST_F(WindowX11Test, TheBugReportWindowPausesTheSearch) {
+  CBaseTemplateDlg& w = Open();
+  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Game Not Found", 5000);
+  w.Action(IdBugReport)->trigger();
+  QWidget* report = support::BugReportWindow();
+  ASSERT_NE(report, nullptr);
+  QTRY_VERIFY_WITH_TIMEOUT(desktop->FindWindow("libBRDlg", "Send Bug Report") == WindowHandle(report->winId()), 5000);
+
+  // A window that passes for a browser: the search would say it lacks the game.
+  QWidget page;
+  page.setWindowTitle("A page without the game");
+  page.setGeometry(500, 200, 640, 480);
+  desktop->SetWindowClass(WindowHandle(page.winId()), "Chromium");
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QTest::qWait(1500);
+  EXPECT_EQ(w.StatusText(0), "Game Not Found") << "no search while the report is open";
+
+  report->close();
+  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0).contains("earching for game area"), 5000);
+}
+
 // The window on the real display watching a simulated game, so that what it shows
 // (state line, counters, panel and hint) comes from the controller itself.
 TEST_F(WindowX11Test, ScreenshotsOfTheWindow) {
   SimDesktop simulated;
   test::ScriptedGame game(simulated, {.windowRect = {300, 50, 1200, 700}, .origin = {450, 300}, .startScreen = false});
   const auto file = temp.Path() / "Tarnwick.ini";
-  window = std::make_unique<CBaseTemplateDlg>(simulated, MainWindowOptions{.config = file});
+  window = std::make_unique<CBaseTemplateDlg>(simulated, test::TestWindowOptions(file));
   CBaseTemplateDlg& w = *window;
   w.OnInitDialog();
   w.show();
@@ -215,6 +247,30 @@ TEST_F(WindowX11Test, ScreenshotsOfTheWindow) {
   QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Playing..." || w.StatusText(0) == "Waiting...", 5000);
   SaveScreenshot("window-autoplay");
   QTest::mouseClick(&w.AutoPlayButton(), Qt::LeftButton);
+}
+
+TEST_F(WindowX11Test, ScreenshotsOfTheDialogs) {
+  Settings settings;
+  settings.playSoundOnStart = true;
+  CProgramOptions options(settings, temp.Path() / "Tarnwick.ini", ui::LoadIconResource(134), ui::LoadIconResource(133));
+  options.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&options));
+  SaveScreenshot(options, "options-dialog");
+  options.close();
+
+  CAboutDlg about;
+  about.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+  SaveScreenshot(about, "about-box");
+  about.close();
+
+  support::SetSupportContext({desktop.get(), [] { return std::string("XXX1..X"); }});
+  support::BugReport("hlpmenu", NoWindow);
+  QWidget* report = support::BugReportWindow();
+  ASSERT_NE(report, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
+  SaveScreenshot(*report, "bug-report");
+  report->close();
 }
 
 }  // namespace

@@ -347,6 +347,19 @@ std::string X11Desktop::WindowClass(WindowHandle window) const {
   return state_->ClassHint(window).second;
 }
 
+void X11Desktop::SetWindowClass(WindowHandle window, std::string_view className) {
+  if (window == NoWindow) return;
+  const State& s = *state_;
+  ErrorTrap trap(s.d);
+  std::string instance = s.ClassHint(window).first;
+  std::string name(className);
+  XClassHint hint;
+  hint.res_name = instance.data();
+  hint.res_class = name.data();
+  XSetClassHint(s.d, Window(window), &hint);
+  XFlush(s.d);
+}
+
 std::string X11Desktop::WindowInstance(WindowHandle window) const {
   if (window == NoWindow) return {};
   ErrorTrap trap(state_->d);

@@ -53,6 +53,8 @@ class X11Desktop final : public Platform {
   [[nodiscard]] WindowHandle ForegroundWindow() const override;
   bool SetForegroundWindow(WindowHandle window) override;
   [[nodiscard]] WindowHandle FindWindow(std::string_view className, std::string_view title) const override;
+  // Sets the class part of WM_CLASS, keeping the instance part.
+  void SetWindowClass(WindowHandle window, std::string_view className) override;
   [[nodiscard]] bool IsBrowserWindow(WindowHandle window) const override;
   [[nodiscard]] bool IsShellWindow(WindowHandle window) const override;
 
