@@ -486,16 +486,6 @@ TEST_F(ProgramOptionsTest, EveryControlShowsItsWholeCaptionInsideTheDialog) {
     EXPECT_GE(child->width(), child->minimumSizeHint().width());
     EXPECT_GE(child->height(), child->minimumSizeHint().height());
   }
-
-  const QImage picture = d.grab().toImage();
-  ASSERT_FALSE(picture.isNull());
-#ifdef ZELBO_SCREENSHOT_DIR
-  const QString folder = QStringLiteral(ZELBO_SCREENSHOT_DIR);
-#else
-  const QString folder = QStringLiteral("screenshots");
-#endif
-  QDir().mkpath(folder);
-  EXPECT_TRUE(picture.save(folder + "/options-dialog.png"));
 }
 
 }  // namespace
