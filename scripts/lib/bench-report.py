@@ -63,6 +63,18 @@ if monitor:
     print(f"monitoring the game at 1920 x 1080: {monitor['cpu_percent']:.3f} % of one core over "
           f"{monitor['seconds']:.0f} s, peak resident memory {monitor['peak_rss_mb']:.1f} MB")
 
+window = json.loads((folder / "window.json").read_text()) if (folder / "window.json").exists() else {}
+if window:
+    window_log = folder / "window-run.log"
+    located = window_log.exists() and "line 0: Monitoring game..." in window_log.read_text().splitlines()
+    print(f"the window monitoring the game at 1920 x 1080: {window['cpu_percent']:.3f} % of one core over "
+          f"{window['seconds']:.0f} s, peak resident memory {window['peak_rss_mb']:.1f} MB"
+          + ("" if located else " (it never found the game: not a monitoring figure)"))
+paint = json.loads((folder / "first-paint.json").read_text()) if (folder / "first-paint.json").exists() else {}
+if paint:
+    print(f"the window's first paint after its start: median {paint['median_ms']:.0f} ms of "
+          f"{len(paint['times_ms'])} starts ({', '.join(f'{t:.0f}' for t in paint['times_ms'])} ms)")
+
 result = {
     "match_worst_ms": fast_worst,
     "read_same_bytes_ms": read960,
@@ -76,5 +88,8 @@ result = {
     "capture_plain_ms": capture.get("plain"),
     "monitor_cpu_percent": monitor.get("cpu_percent"),
     "monitor_peak_rss_mb": monitor.get("peak_rss_mb"),
+    "window_cpu_percent": window.get("cpu_percent"),
+    "window_peak_rss_mb": window.get("peak_rss_mb"),
+    "window_first_paint_ms": paint.get("median_ms"),
 }
 print(json.dumps({k: (round(v, 4) if isinstance(v, float) else v) for k, v in result.items()}))

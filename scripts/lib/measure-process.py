@@ -1,7 +1,9 @@
 """Runs a command and reports, from /proc, the CPU time it used between 10 seconds
-after its start and 10 + SECONDS, and its peak resident memory.
+after its start and 10 + SECONDS, and its peak resident memory. With --stop the
+command is ended (SIGTERM) once measured, for programs that run until closed, such
+as the window; otherwise it is waited for.
 
-    measure-process.py SECONDS OUT.json command [argument...]
+    measure-process.py [--stop] SECONDS OUT.json command [argument...]
 """
 import json
 import os
@@ -9,7 +11,11 @@ import subprocess
 import sys
 import time
 
-seconds, out, command = float(sys.argv[1]), sys.argv[2], sys.argv[3:]
+arguments = sys.argv[1:]
+stop = arguments[:1] == ["--stop"]
+if stop:
+    arguments = arguments[1:]
+seconds, out, command = float(arguments[0]), arguments[1], arguments[2:]
 ticks = os.sysconf("SC_CLK_TCK")
 
 
@@ -33,6 +39,8 @@ start_cpu, start = cpu_seconds(process.pid), time.monotonic()
 time.sleep(seconds)
 used, elapsed = cpu_seconds(process.pid) - start_cpu, time.monotonic() - start
 peak = peak_rss_mb(process.pid)
+if stop:
+    process.terminate()
 process.wait()
 with open(out, "w") as f:
     json.dump({"cpu_percent": 100 * used / elapsed, "cpu_seconds": used, "seconds": elapsed, "peak_rss_mb": peak}, f)

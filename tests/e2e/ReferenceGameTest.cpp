@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "platform/x11/X11Desktop.h"
 #include "play/PlayController.h"
+#include "tests/e2e/PageTruth.h"
 #include "tests/support/Browser.h"
 #include "tests/support/RealTimeHost.h"
 
@@ -26,23 +26,9 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// What the page says of itself at the end of its title.
-struct Truth {
-  int clicks = 0, stray = 0, spins = 0, tokens = 0, best = 0;
-  std::string state;
-};
-
-std::optional<Truth> ParseTitle(const std::string& title) {
-  static const std::regex pattern(
-      R"(clicks=(\d+) stray=(\d+) spins=(\d+) tokens=(-?\d+) best=(\d+) state=([X.0-9]{7}))");
-  std::smatch m;
-  if (!std::regex_search(title, m, pattern)) return std::nullopt;
-  return Truth{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5]), m[6]};
-}
-
-std::string GameUrl(const std::string& query) {
-  return "file://" + std::string(ZELBO_REFERENCE_GAME) + "?" + query;
-}
+using test::ParseTitle;
+using test::Truth;
+using test::GameUrl;
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
