@@ -1,0 +1,54 @@
+// The settings file's reader on any bytes: as a file through LoadSettings and the
+// profile's own Load, and in memory, where changes must read back as written.
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "play/ProfileFile.h"
+#include "play/SettingsStore.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace {
+
+// The value as a change keeps it: one line.
+std::string FirstLine(std::string_view value) { return std::string(value.substr(0, value.find_first_of("\r\n"))); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zelbo;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const std::filesystem::path file = fuzz::ScratchFolder("profile") / SettingsFileName;
+  std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+
+  Settings settings;
+  ZELBO_FUZZ_CHECK(LoadSettings(settings, file) == ProfileFile::LoadStatus::Read);
+  // The corrections on load always hold.
+  ZELBO_FUZZ_CHECK(settings.playSpeed >= 1 && settings.playSpeed <= 10);
+  ZELBO_FUZZ_CHECK(settings.betValue >= 0 && settings.betValue <= 6);
+  ZELBO_FUZZ_CHECK(settings.playTime >= 6 || settings.alwaysPlayAgain);
+
+  // Reading and writing back unchanged gives the same bytes, from a file or from memory.
+  ProfileFile loaded;
+  ZELBO_FUZZ_CHECK(loaded.Load(file) == ProfileFile::LoadStatus::Read);
+  ZELBO_FUZZ_CHECK(loaded.Text() == bytes);
+  ProfileFile profile;
+  profile.Parse(bytes);
+  ZELBO_FUZZ_CHECK(profile.Text() == bytes);
+
+  // What a save of the loaded options changes reads back as written, even where the
+  // file held odd lines; the sound file comes from the input, quotes, blanks and all.
+  const std::pair<const char*, const char*> keys[] = {
+      {"SPEED", "PlaySpeed:"}, {"AUTO-PLAY", "PlayTime:"}, {"SOUND", "SoundFile:"}, {"NEW", "Key"}};
+  const std::string values[] = {std::to_string(settings.playSpeed), std::to_string(settings.playTime),
+                                settings.soundFile, std::string(bytes.substr(0, 24))};
+  for (std::size_t i = 0; i < std::size(keys); ++i) profile.Set(keys[i].first, keys[i].second, values[i]);
+  ProfileFile reread;
+  reread.Parse(profile.Text());
+  for (std::size_t i = 0; i < std::size(keys); ++i)
+    ZELBO_FUZZ_CHECK(reread.Get(keys[i].first, keys[i].second) == FirstLine(values[i]));
+  return 0;
+}
