@@ -98,6 +98,12 @@ int ParseLeadingInt(std::string_view s) {
   return static_cast<int>(n);
 }
 
+// The line end for a last line that had none. A CR the line ends in is part of its
+// text, and must not become half of a CR LF that would take it away.
+std::string EndFor(std::string_view text, const std::string& end) {
+  return !text.empty() && text.back() == '\r' ? "\r\n" : end;
+}
+
 std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 }  // namespace
@@ -180,7 +186,7 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   const std::string end = NewLineEnd();
   const auto span = FindSection(section);
   if (!span) {
-    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = end;
+    if (!lines_.empty() && lines_.back().end.empty()) lines_.back().end = EndFor(lines_.back().text, end);
     lines_.push_back({"[" + std::string(section) + "]", end});
     lines_.push_back({std::string(key) + "=" + encoded, end});
     return;
@@ -194,7 +200,7 @@ void ProfileFile::Set(std::string_view section, std::string_view key, std::strin
   std::size_t after = span->header;
   for (std::size_t i = span->header + 1; i < span->end; ++i)
     if (Classify(lines_[i].text).kind == LineView::Kind::Entry) after = i;
-  if (lines_[after].end.empty()) lines_[after].end = end;
+  if (lines_[after].end.empty()) lines_[after].end = EndFor(lines_[after].text, end);
   lines_.insert(lines_.begin() + std::ptrdiff_t(after + 1), Line{std::string(key) + "=" + encoded, end});
 }
 

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "tests/support/TempFolder.h"
 
@@ -119,6 +120,22 @@ TEST(ProfileFileWrite, AMissingSectionGoesAtTheEndInTheFilesLineEnds) {
   ProfileFile none;
   none.Set("B", "k", "v");
   EXPECT_EQ(none.Text(), "[B]\nk=v\n");
+}
+
+// A last line without a line end may end in a CR of its own: the line end a change adds
+// after it must keep it, or "[S\r" would become the header [S] and "x=1\r" lose a byte.
+TEST(ProfileFileWrite, ALineEndAddedAfterACarriageReturnKeepsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"[A]\nx=1\n[S\r", "[A]\nx=1\n[S\r\r\n[S]\nk=v\n"},
+      {"[S]\nx=1\r", "[S]\nx=1\r\r\nk=v\n"},
+  };
+  for (const auto& [before, after] : cases) {
+    ProfileFile profile = Parsed(before);
+    profile.Set("S", "k", "v");
+    EXPECT_EQ(profile.Text(), after);
+    EXPECT_EQ(Parsed(profile.Text()).Get("S", "k"), std::string("v")) << after;
+  }
+  EXPECT_EQ(Parsed(cases[1].second).Get("S", "x"), std::string("1\r"));
 }
 
 TEST(ProfileFileWrite, EveryOneLineValueReadsBackAsWritten) {
