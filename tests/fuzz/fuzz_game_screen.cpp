@@ -1,7 +1,7 @@
 // The locator and the state reader on game windows built from the input (see
-// SceneInput.h): two locators on the same screens, one capturing the whole window and
-// one only the part it reads, must give the same answers; every state must be well
-// formed.
+// SceneInput.h): every state must be well formed, and once the game is found, a locator
+// capturing only the part of the window it reads must answer as one capturing all of
+// it (before that the two do the same work, so the second runs only then).
 
 #include <array>
 #include <cstddef>
@@ -20,6 +20,7 @@ namespace {
 constexpr int Margin = 8;  // desktop around the window, so captures reach past its edges
 
 struct Reading {
+  bool found = false;  // by the search phases before the state was read
   bool located = false;
   Point origin;
   std::string state;
@@ -41,8 +42,8 @@ Reading Read(GameScreen& screen, bool locateFirst) {
   Reading r;
   if (locateFirst) {
     // The search phases in turn, as a fresh locator goes through them.
-    for (int phase = 1; phase <= 6 && !r.located; ++phase) {
-      r.located = screen.LocateGame();
+    for (int phase = 1; phase <= 6 && !r.found; ++phase) {
+      r.found = screen.LocateGame();
       if (!screen.HasGameWindow()) break;
     }
   }
@@ -76,8 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
        .title = "Slots - Browser",
        .rect = {Margin, Margin, Margin + scene.width, Margin + scene.height}});
   desktop.SetForeground(browser);
-  const PlatformBitmap page = scene.Render(desktop);
-  desktop.Pixels(browser) = page.Clone();
+  desktop.Pixels(browser) = scene.Render(desktop);
 
   const std::filesystem::path& folder = ScratchFolder("game-screen");
   Random random(1);
@@ -88,16 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t traced = 0;
   part.SetTrace([&traced](const std::string& line) { traced += line.size(); });
 
-  const Reading first = Read(whole, true);
-  ZELBO_FUZZ_CHECK(Read(part, true) == first);
+  const Reading first = Read(part, true);
+  // Not found by the search: no pass looked at a part of the window.
+  if (!first.found) return 0;
+  ZELBO_FUZZ_CHECK(Read(whole, true) == first);
 
-  // The page moves under a located game: the search near the last match follows it.
-  if (!first.located) return 0;
+  // The page moves under the game: the search near the last match follows it.
   PlatformBitmap moved = PlatformBitmap::Create(scene.width, scene.height, 24);
   moved.Fill(test::PageColour);
-  moved.Draw(page, dx, dy);
+  moved.Draw(desktop.Pixels(browser), dx, dy);
   desktop.Pixels(browser) = std::move(moved);
-  const Reading second = Read(whole, false);
-  ZELBO_FUZZ_CHECK(Read(part, false) == second);
+  const Reading second = Read(part, false);
+  ZELBO_FUZZ_CHECK(Read(whole, false) == second);
   return 0;
 }
