@@ -37,7 +37,7 @@ ZelboDisplay::ZelboDisplay(QWidget* parent)
 
 void ZelboDisplay::SetStateCode(const std::string& code) {
   stateString_ = code;
-  update();
+  RequestRepaint();
 }
 
 void ZelboDisplay::ShowHint(const MoveList& moves) {
@@ -46,7 +46,28 @@ void ZelboDisplay::ShowHint(const MoveList& moves) {
     markerX_ = point.x();
     markerY_ = point.y();
   }
-  update();
+  RequestRepaint();
+}
+
+void ZelboDisplay::RequestRepaint() {
+  if (repaintQueued_) return;
+  repaintQueued_ = true;
+  // Decided once the caller is done: the controller hands over a state and then its
+  // hint, and the two together often give the very picture already on the screen.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        repaintQueued_ = false;
+        const bool noGame = stateString_.size() == NoGameLength;
+        const QPoint pointer = noGame ? QPoint(-1, -1) : Marker();
+        if (!painted_ || stateString_ != paintedState_ || pointer != paintedPointer_) {
+          update();
+          return;
+        }
+        // The same picture: the pointer on the screen is the one this paint would draw.
+        if (!noGame) markerX_ = markerY_ = -1;
+      },
+      Qt::QueuedConnection);
 }
 
 QPoint ZelboDisplay::PointOf(int moveCode) {
@@ -57,6 +78,9 @@ QPoint ZelboDisplay::PointOf(int moveCode) {
 void ZelboDisplay::paintEvent(QPaintEvent* /*event*/) {
   CBufferDC dc(this);
   dc.drawImage(QPoint(0, 0), background_, QRect(SkinOffset, size()));
+  painted_ = true;
+  paintedState_ = stateString_;
+  paintedPointer_ = QPoint(-1, -1);
   // Without a game there are no controls to show; a pending pointer waits for one.
   if (stateString_.size() == NoGameLength) return;
 
@@ -79,6 +103,7 @@ void ZelboDisplay::paintEvent(QPaintEvent* /*event*/) {
 
   if (markerX_ >= 0 && markerY_ >= 0) {
     pictures_[Pointer].Draw(dc, markerX_, markerY_ - PointerLift);
+    paintedPointer_ = Marker();
     // The pointer belongs to this paint only.
     markerX_ = -1;
     markerY_ = -1;

@@ -44,11 +44,19 @@ class ZelboDisplay : public QLabel {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Repaints after the current call unless the screen already shows that picture.
+  void RequestRepaint();
+
   std::string stateString_;
   QImage background_;
   int markerX_ = -1;
   int markerY_ = -1;
   std::array<CTransBmp, 9> pictures_;
+  // What the last paint showed, so that a repaint that would change nothing is skipped.
+  bool painted_ = false;
+  std::string paintedState_;
+  QPoint paintedPointer_{-1, -1};
+  bool repaintQueued_ = false;
 };
 
 }  // namespace zelbo::ui

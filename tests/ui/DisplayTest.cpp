@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <vector>
 
 #include "play/GameScreen.h"
@@ -117,6 +119,44 @@ TEST(Display, PointerPendingWithoutAGameWaitsForOne) {
   display.SetStateCode("X.X5...");
   EXPECT_EQ(Paint(display), Expected(With(GreySet, {158, {25, 60}})));
   EXPECT_EQ(Paint(display), Expected(GreySet));
+}
+
+// Counts the paints that reach the screen.
+class CountingDisplay : public ZelboDisplay {
+ public:
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    ++paints;
+    ZelboDisplay::paintEvent(event);
+  }
+};
+
+// Monitoring hands over the same state and hint every half second; the panel repaints
+// only when that changes what it shows, and the pointer stays up meanwhile.
+TEST(Display, RepaintsOnlyWhenThePictureChanges) {
+  CountingDisplay display;
+  display.resize(206, 177);
+  display.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&display));
+  auto tick = [&](const std::string& state, const MoveList& hint) {
+    display.SetStateCode(state);
+    display.ShowHint(hint);
+    QTest::qWait(30);
+    return display.paints;
+  };
+  const int first = tick("XXX1..X", {BetMax});
+  EXPECT_EQ(tick("XXX1..X", {BetMax}), first) << "same state, same hint: nothing to repaint";
+  EXPECT_EQ(display.Marker(), QPoint(-1, -1)) << "the pointer on the screen counts as drawn";
+  EXPECT_EQ(tick("XXX1..X", {Spin}), first + 1) << "the pointer moves";
+  EXPECT_EQ(tick("XXX1..X", {}), first + 2) << "no hint: the pointer goes";
+  EXPECT_EQ(tick("XXX1..X", {}), first + 2);
+  EXPECT_EQ(tick("...1..X", {}), first + 3) << "a new state";
+  const QImage shown = test::Rendered(display);
+  EXPECT_EQ(display.paints, first + 4);
+  EXPECT_EQ(tick("...1..X", {}), first + 4);
+  EXPECT_EQ(test::Rendered(display), shown);
 }
 
 }  // namespace
