@@ -1,0 +1,112 @@
+#pragma once
+// Why the game is not found, for a user who would otherwise read "Searching for game
+// area" for as long as it lasts: the game window minimised, covered by other windows,
+// or the page zoomed (or the display scaled) so that the templates, matched pixel for
+// pixel, no longer fit. Only asked after the search has failed for a while.
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/PlatformBitmap.h"
+#include "platform/Types.h"
+
+namespace zelbo {
+
+// A factor the game may be shown at: a browser's zoom level, a display's scale, or both.
+struct ScaleLevel {
+  int percent;
+  double factor;
+  bool pageZoom;
+  bool displayScale;
+};
+
+// Browsers' zoom steps (33 and 67 % are a third and two thirds) and common display
+// scales.
+inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
+    {33, 1.0 / 3.0, true, false},
+    {50, 0.5, true, false},
+    {67, 2.0 / 3.0, true, false},
+    {75, 0.75, true, false},
+    {80, 0.8, true, false},
+    {90, 0.9, true, false},
+    {110, 1.1, true, false},
+    {125, 1.25, true, true},
+    {150, 1.5, true, true},
+    {175, 1.75, true, false},
+    {200, 2.0, true, true},
+    {250, 2.5, true, false},
+    {300, 3.0, true, false},
+}};
+
+// An anchor stripe found at some scale.
+struct ScaleMatch {
+  double factor = 1.0;    // 1.0: the stripe is shown unscaled
+  int percent = 100;
+  int resource = 0;       // which stripe template
+  Point centre{};         // the stripe's centre in the picture
+  double error = 0;       // mean difference per channel from the scaled template
+};
+
+// Looks for the anchor stripes, scaled by each level (and unscaled, to tell an
+// unscaled game from a zoomed one), in a picture of the game window. The stripe's
+// length is measured to a fraction of a pixel from how its ends blend into what
+// surrounds it, which leaves at most two levels; the template drawn at those scales
+// (averaged, interpolated or nearest-pixel) decides between them.
+class ScaleProbe {
+ public:
+  // `load` gives a template bitmap by resource number.
+  explicit ScaleProbe(const std::function<PlatformBitmap(int)>& load);
+  ~ScaleProbe();
+  ScaleProbe(ScaleProbe&&) noexcept;
+  ScaleProbe& operator=(ScaleProbe&&) noexcept;
+
+  // The best stripe in the picture, unscaled ones included; none when no stripe is
+  // there at any of the scales.
+  [[nodiscard]] std::optional<ScaleMatch> Find(const PlatformBitmap& picture) const;
+
+  struct Stripe;
+
+ private:
+  std::vector<Stripe> stripes_;
+};
+
+enum class NotFoundCause { None, Minimised, Covered, Scaled };
+
+struct NotFoundReason {
+  NotFoundCause cause = NotFoundCause::None;
+  int percent = 100;  // for Scaled
+  friend bool operator==(const NotFoundReason&, const NotFoundReason&) = default;
+};
+
+// What the state line says for a reason; empty for none.
+[[nodiscard]] std::string ReasonText(const NotFoundReason& reason);
+
+// The share (0 to 1) of the window's rectangle under visible top-level windows above
+// it in the stacking order.
+[[nodiscard]] double CoveredShare(const Platform& platform, WindowHandle window);
+
+// Finds the reason on the desktop. Cheap enough for every few seconds, but meant only
+// for a search that keeps failing.
+class ReasonProbe {
+ public:
+  explicit ReasonProbe(Platform& platform);
+
+  // `known` is the window the game was last found in (NoWindow if never), `searched`
+  // the window the last search looked at and `snapshot` what it saw of that window
+  // (the null bitmap if nothing).
+  NotFoundReason Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot);
+
+  [[nodiscard]] int Probes() const { return probes_; }
+  [[nodiscard]] const ScaleProbe& Scales() const { return scales_; }
+
+ private:
+  Platform& platform_;
+  ScaleProbe scales_;
+  int probes_ = 0;
+};
+
+}  // namespace zelbo
