@@ -10,4 +10,6 @@ PlatformBitmap Platform::LoadTemplateBitmap(int resourceNumber) const {
 
 void Platform::SetWindowClass(WindowHandle, std::string_view) {}
 
+bool Platform::IsDialogWindow(WindowHandle) const { return false; }
+
 }  // namespace zelbo

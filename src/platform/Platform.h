@@ -58,6 +58,11 @@ class Platform {
   // Whether a top-level window belongs to the desktop shell (the desktop itself, a
   // taskbar, dock or panel), which is never the game window.
   [[nodiscard]] virtual bool IsShellWindow(WindowHandle window) const = 0;
+  // Whether a top-level window is a dialog of another window (a browser's file or
+  // print dialog, say), which is never the game window however large it is. By
+  // default none is: where dialogs have a class of their own, the class rules exclude
+  // them.
+  [[nodiscard]] virtual bool IsDialogWindow(WindowHandle window) const;
 
   // ---- Pointer and keyboard ------------------------------------------------------
 

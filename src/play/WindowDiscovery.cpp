@@ -13,7 +13,8 @@ int EnumerateCandidateWindows(const Platform& platform, std::vector<WindowHandle
     if (std::any_of(ExcludedClassTexts.begin(), ExcludedClassTexts.end(),
                     [&](std::string_view text) { return Contains(className, text); }))
       continue;
-    if (platform.IsShellWindow(window) || Contains(title, "Microsoft Store")) continue;
+    if (platform.IsShellWindow(window) || platform.IsDialogWindow(window) || Contains(title, "Microsoft Store"))
+      continue;
     Rect rect;
     if (!platform.GetWindowRect(window, rect) || rect.Width() <= 450 || rect.Height() <= 400) continue;
     list.push_back(window);

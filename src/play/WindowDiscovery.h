@@ -23,8 +23,9 @@ inline constexpr std::array<std::string_view, 40> ExcludedClassTexts = {
     "Qt5QWindow"};
 
 // Top-level windows that may show the game, the top of the stacking order first: visible,
-// not minimised, titled, of no excluded class and not the shell, not titled with
-// "Microsoft Store", and larger than 450 x 400. Fills `list`; returns its length.
+// not minimised, titled, of no excluded class, neither the shell nor a dialog, not
+// titled with "Microsoft Store", and larger than 450 x 400. Fills `list`; returns its
+// length.
 int EnumerateCandidateWindows(const Platform& platform, std::vector<WindowHandle>& list);
 
 // The first descendant whose title holds every include text and no exclude text.

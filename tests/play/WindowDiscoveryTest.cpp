@@ -44,6 +44,18 @@ TEST(CandidateWindows, ComeTopFirst) {
   EXPECT_EQ(list, (std::vector<WindowHandle>{b, a}));
 }
 
+// A browser's file or print dialog in front of it, larger than it, and of the browser's
+// own class, leaves the browser the first candidate.
+TEST(CandidateWindows, ADialogInFrontOfTheBrowserIsPassedOver) {
+  SimDesktop desktop;
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chromium", .title = "Game - Chromium", .rect = {100, 100, 900, 700}});
+  desktop.AddWindow({.className = "Chromium", .title = "Print", .rect = {0, 0, 1200, 900}, .dialog = true});
+  std::vector<WindowHandle> list;
+  EnumerateCandidateWindows(desktop, list);
+  EXPECT_EQ(list, (std::vector<WindowHandle>{browser}));
+}
+
 TEST(WindowTree, FindChildByTitleAndTopLevelAncestor) {
   SimDesktop desktop;
   const WindowHandle frame = desktop.AddWindow({.className = "ApplicationFrameWindow", .title = "Page", .rect = {0, 0, 800, 600}});

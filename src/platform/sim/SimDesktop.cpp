@@ -183,6 +183,11 @@ bool SimDesktop::IsShellWindow(WindowHandle window) const {
   return w && w->shell;
 }
 
+bool SimDesktop::IsDialogWindow(WindowHandle window) const {
+  const Window* w = Find(window);
+  return w && w->dialog;
+}
+
 WindowHandle SimDesktop::AddWindow(SimWindowSpec request) {
   if (request.parent == desktop_) request.parent = NoWindow;
   if (request.parent != NoWindow && !IsWindow(request.parent))
@@ -195,6 +200,7 @@ WindowHandle SimDesktop::AddWindow(SimWindowSpec request) {
   w.visible = request.visible;
   w.minimised = request.minimised;
   w.shell = request.shell;
+  w.dialog = request.dialog;
   w.parent = request.parent;
   w.fill = request.fill;
   w.pixels = Filled(request.rect, request.fill);

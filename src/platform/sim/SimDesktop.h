@@ -30,6 +30,8 @@ struct SimWindowSpec {
   WindowHandle parent = NoWindow;
   // What IsShellWindow answers: a taskbar, dock or panel.
   bool shell = false;
+  // What IsDialogWindow answers.
+  bool dialog = false;
   Colour fill = Rgb(255, 255, 255);
 };
 
@@ -79,6 +81,7 @@ class SimDesktop final : public Platform, public MessagePump {
   [[nodiscard]] WindowHandle FindWindow(std::string_view className, std::string_view title) const override;
   [[nodiscard]] bool IsBrowserWindow(WindowHandle window) const override;
   [[nodiscard]] bool IsShellWindow(WindowHandle window) const override;
+  [[nodiscard]] bool IsDialogWindow(WindowHandle window) const override;
 
   [[nodiscard]] Point CursorPos() const override { return cursor_; }
   void SetCursorPos(Point screen) override;
@@ -185,6 +188,7 @@ class SimDesktop final : public Platform, public MessagePump {
     bool visible = true;
     bool minimised = false;
     bool shell = false;
+    bool dialog = false;
     WindowHandle parent = NoWindow;
     Colour fill = 0;
     PlatformBitmap pixels;

@@ -36,6 +36,7 @@ enum AtomIndex {
   NetFrameExtents,
   NetWmWindowType,
   NetActiveWindow,
+  NetWmWindowTypeDialog,
   // The window types that belong to the desktop shell, up to AtomCount.
   FirstShellType,
   AtomCount = FirstShellType + 11,
@@ -53,6 +54,7 @@ constexpr std::array<const char*, AtomCount> AtomNames = {
     "_NET_FRAME_EXTENTS",
     "_NET_WM_WINDOW_TYPE",
     "_NET_ACTIVE_WINDOW",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_DESKTOP",
     "_NET_WM_WINDOW_TYPE_DOCK",
     "_NET_WM_WINDOW_TYPE_TOOLBAR",
@@ -488,6 +490,17 @@ bool X11Desktop::IsShellWindow(WindowHandle window) const {
   return std::any_of(types.begin(), types.end(), [&](unsigned long type) {
     return std::find(s.atoms.begin() + FirstShellType, s.atoms.end(), type) != s.atoms.end();
   });
+}
+
+bool X11Desktop::IsDialogWindow(WindowHandle window) const {
+  const State& s = *state_;
+  if (window == NoWindow || window == s.root) return false;
+  ErrorTrap trap(s.d);
+  if (s.HasAtom(window, NetWmWindowType, s.A(NetWmWindowTypeDialog))) return true;
+  // A window transient for another (or, naming the root, for its whole group) is that
+  // program's dialog, whether or not it says so in its type.
+  const auto owner = ReadProperty(s.d, window, XA_WM_TRANSIENT_FOR, XA_WINDOW).Longs();
+  return !owner.empty() && owner[0] != 0;
 }
 
 // ---- Pointer and keyboard ------------------------------------------------------------

@@ -57,6 +57,8 @@ class X11Desktop final : public Platform {
   void SetWindowClass(WindowHandle window, std::string_view className) override;
   [[nodiscard]] bool IsBrowserWindow(WindowHandle window) const override;
   [[nodiscard]] bool IsShellWindow(WindowHandle window) const override;
+  // A dialog by its type (_NET_WM_WINDOW_TYPE_DIALOG) or by WM_TRANSIENT_FOR.
+  [[nodiscard]] bool IsDialogWindow(WindowHandle window) const override;
 
   [[nodiscard]] Point CursorPos() const override;
   void SetCursorPos(Point screen) override;

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <set>
 #include <string_view>
 #include <thread>
 
@@ -214,6 +220,42 @@ TEST_F(X11DesktopTest, ShellAndBrowserWindows) {
   EXPECT_FALSE(desktop->IsBrowserWindow(dockWindow));
 }
 
+// A browser's file and print dialogs may be larger than the browser and in front of it;
+// neither kind is ever taken for the game window.
+TEST_F(X11DesktopTest, DialogsByTypeOrOwnerAreNeverCandidates) {
+  WindowSpec chromium = Titled("Game - Chromium", {100, 100, 700, 600});
+  chromium.instance = "chromium";
+  chromium.className = "Chromium";
+  const Window browser = Show(chromium);
+  WindowSpec typed = chromium;
+  typed.title = "Print";
+  typed.rect = {50, 50, 850, 700};
+  typed.type = "_NET_WM_WINDOW_TYPE_DIALOG";
+  WindowSpec owned = chromium;
+  owned.title = "Open File";
+  owned.rect = {60, 60, 860, 710};
+  owned.transientFor = browser;
+  WindowSpec normal = Titled("Notes", {150, 150, 800, 650});
+  normal.type = "_NET_WM_WINDOW_TYPE_NORMAL";
+  const Window typedDialog = Show(typed);
+  const Window ownedDialog = Show(owned);
+  const Window plain = Show(normal);
+
+  EXPECT_TRUE(desktop->IsDialogWindow(typedDialog));
+  EXPECT_TRUE(desktop->IsDialogWindow(ownedDialog));
+  EXPECT_FALSE(desktop->IsDialogWindow(browser));
+  EXPECT_FALSE(desktop->IsDialogWindow(plain));
+  EXPECT_FALSE(desktop->IsDialogWindow(desktop->DesktopWindow()));
+
+  std::vector<WindowHandle> candidates;
+  EnumerateCandidateWindows(*desktop, candidates);
+  auto listed = [&](Window w) { return std::find(candidates.begin(), candidates.end(), w) != candidates.end(); };
+  EXPECT_TRUE(listed(browser));
+  EXPECT_TRUE(listed(plain));
+  EXPECT_FALSE(listed(typedDialog));
+  EXPECT_FALSE(listed(ownedDialog));
+}
+
 // ---- The window tree ---------------------------------------------------------------
 
 TEST_F(X11DesktopTest, WindowFromPointGivesTheClientOrItsDeepestChild) {
@@ -295,12 +337,131 @@ TEST_F(X11DesktopTest, VanishedWindowGivesEmptyAnswers) {
     EXPECT_TRUE(desktop->DescendantWindows(gone).empty());
     EXPECT_FALSE(desktop->IsBrowserWindow(gone));
     EXPECT_FALSE(desktop->IsShellWindow(gone));
+    EXPECT_FALSE(desktop->IsDialogWindow(gone));
     EXPECT_FALSE(desktop->SetForegroundWindow(gone));
     desktop->DrawFrame(gone, {0, 0, 10, 10}, kRed);
   }
   EXPECT_TRUE(Eventually([&] { return !Listed(top); }));
   EXPECT_NE(desktop->WindowFromPoint(inside), WindowHandle(top));
   EXPECT_TRUE(desktop->IsWindow(desktop->DesktopWindow())) << "the backend still answers";
+}
+
+// Another program that makes windows, each with a child, and destroys them again as
+// fast as the server lets it, until the test closes the pipe. A process of its own, so
+// that its connection is used by nobody else.
+class WindowChurn {
+ public:
+  static constexpr char Class[] = "ZelboChurn";
+
+  WindowChurn() {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ends[1]);
+      ::_exit(Run(ends[0]));
+    }
+    ::close(ends[0]);
+    stop_ = ends[1];
+  }
+  ~WindowChurn() { static_cast<void>(Stop()); }
+  WindowChurn(const WindowChurn&) = delete;
+  WindowChurn& operator=(const WindowChurn&) = delete;
+
+  // Ends the churn; whether it ran and ended well.
+  bool Stop() {
+    if (pid_ <= 0) return false;
+    ::close(stop_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = 0;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  static int Run(int stop) {
+    const auto client = XClient::Open();
+    if (!client) return 2;
+    std::deque<Window> live;
+    for (int i = 0;; ++i) {
+      pollfd closed{stop, POLLIN, 0};
+      if (::poll(&closed, 1, 0) != 0) return 0;
+      WindowSpec spec;
+      spec.title = "Churn " + std::to_string(i);
+      spec.className = Class;
+      spec.rect = {100 + i % 7 * 40, 100 + i % 5 * 30, 700 + i % 7 * 40, 600 + i % 5 * 30};
+      const Window w = client->Create(spec);
+      WindowSpec inner;
+      inner.parent = w;
+      inner.rect = {10, 10, 200, 150};
+      client->Create(inner);
+      live.push_back(w);
+      // Long enough for a window manager to take each one on, often enough to vanish
+      // under the test's questions.
+      std::this_thread::sleep_for(10ms);
+      if (live.size() > 10) {
+        client->Destroy(live.front());
+        live.pop_front();
+      }
+    }
+  }
+
+  pid_t pid_ = 0;
+  int stop_ = -1;
+};
+
+Display* testConnection = nullptr;
+int strayErrors = 0;
+
+// An error on any connection but the test's own got past the backend's trap.
+int CountStrayError(Display* display, XErrorEvent*) {
+  if (display != testConnection) ++strayErrors;
+  return 0;
+}
+
+TEST_F(X11DesktopTest, WindowsVanishingWhileQueriedGiveOrdinaryAnswers) {
+  testConnection = client->Dpy();
+  strayErrors = 0;
+  const auto previous = XSetErrorHandler(&CountStrayError);
+  std::set<WindowHandle> seen;
+  const auto listedBefore = desktop->TopLevelWindows();
+  const std::set<WindowHandle> before(listedBefore.begin(), listedBefore.end());
+  {
+    WindowChurn churn;
+    for (int round = 0; round < 1000 && seen.size() < 80; ++round) {
+      std::vector<WindowHandle> candidates;
+      EnumerateCandidateWindows(*desktop, candidates);
+      for (const WindowHandle w : desktop->TopLevelWindows()) {
+        if (before.contains(w)) continue;
+        seen.insert(w);
+        const std::string title = desktop->WindowTitle(w);
+        EXPECT_TRUE(title.empty() || title.starts_with("Churn ")) << title;
+        Rect rect{1, 2, 3, 4};
+        if (!desktop->GetWindowRect(w, rect)) {
+          EXPECT_EQ(rect, (Rect{1, 2, 3, 4})) << "a failed answer leaves the rectangle alone";
+        }
+        // Any of these may be true or false; none may let an X error through.
+        const bool answers[] = {desktop->IsWindowVisible(w), desktop->IsMinimised(w), desktop->IsShellWindow(w),
+                                desktop->IsDialogWindow(w), desktop->IsBrowserWindow(w)};
+        static_cast<void>(answers);
+        for (const WindowHandle child : desktop->DescendantWindows(w)) {
+          static_cast<void>(desktop->ParentWindow(child));
+          static_cast<void>(desktop->WindowTitle(child));
+        }
+        static_cast<void>(desktop->WindowFromPoint({rect.left + 30, rect.top + 30}));
+      }
+    }
+    EXPECT_TRUE(churn.Stop()) << "the window maker failed";
+  }
+  XSetErrorHandler(previous);
+  EXPECT_EQ(strayErrors, 0);
+  EXPECT_GT(seen.size(), 3u) << "too few windows came and went to test anything";
+  // The maker has gone, and its windows with it.
+  for (const WindowHandle w : seen) {
+    EXPECT_FALSE(desktop->IsWindow(w));
+    EXPECT_FALSE(desktop->IsWindowVisible(w));
+    EXPECT_EQ(desktop->WindowTitle(w), "");
+  }
 }
 
 // ---- Foreground --------------------------------------------------------------------

@@ -65,6 +65,7 @@ Window XClient::Create(const WindowSpec& spec) {
     XChangeProperty(display_, w, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&type), 1);
   }
+  if (spec.transientFor != 0) XSetTransientForHint(display_, w, spec.transientFor);
   if (topLevel) {
     // Placed where asked: a window manager otherwise picks the place itself.
     XSizeHints hints{};

@@ -29,6 +29,8 @@ struct WindowSpec {
   Colour colour = Rgb(40, 90, 160);
   // A _NET_WM_WINDOW_TYPE atom name, or empty.
   std::string type;
+  // Set as WM_TRANSIENT_FOR unless 0.
+  Window transientFor = 0;
   // 0 makes a top-level window.
   Window parent = 0;
   long eventMask = 0;
