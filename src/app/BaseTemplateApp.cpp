@@ -1,11 +1,29 @@
 #include "app/BaseTemplateApp.h"
 
+#include <QTimer>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/SingleInstance.h"
 #include "platform/x11/X11Desktop.h"
 
 namespace zelbo {
+
+namespace {
+
+// Our own connection while the window's event loop runs.
+const X11Desktop* loopDesktop = nullptr;
+
+// Qt ends the program with exit() from inside the event loop when its own connection
+// breaks; exit's clean-up would then run beside threads still at work. Our connection
+// broke too when the display went away, and one round trip on it ends the program the
+// quick way, with our message. Otherwise the exit goes on as it would.
+void EndAtOnceIfTheDisplayWent() {
+  if (loopDesktop) loopDesktop->CheckDisplay();
+}
+
+}  // namespace
 
 CBaseTemplateApp::CBaseTemplateApp(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("zelbo"));
@@ -45,7 +63,7 @@ bool CBaseTemplateApp::InitInstance(Platform& platform, const MainWindowOptions&
 
 int RunWindow(int argc, char** argv, const MainWindowOptions& options) {
   // Opened first: without a display the window toolkit would end the process instead.
-  std::unique_ptr<Platform> desktop = CreateX11Desktop();
+  std::unique_ptr<X11Desktop> desktop = X11Desktop::Open();
   if (!desktop) {
     std::fprintf(stderr, "zelbo: cannot open the X display (is DISPLAY set?)\n");
     return 2;
@@ -53,7 +71,16 @@ int RunWindow(int argc, char** argv, const MainWindowOptions& options) {
   // Qt's own options are not ours to offer; only the program's name goes to it.
   int qtArgc = argc > 0 ? 1 : 0;
   CBaseTemplateApp app(qtArgc, argv);
+  // Qt's X connection has put in its own handler, which exits the slow way.
+  EndProgramWhenDisplayGoes();
+  // Registered once the loop runs: exit() cleans up in the reverse order, so the check
+  // comes before the clean-up of what the window set up on opening.
+  QTimer::singleShot(0, &app, [&desktop] {
+    static const bool registered = std::atexit(EndAtOnceIfTheDisplayWent) == 0;
+    if (registered) loopDesktop = desktop.get();
+  });
   app.InitInstance(*desktop, options);
+  loopDesktop = nullptr;
   return app.ExitStatus();
 }
 

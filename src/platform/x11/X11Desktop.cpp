@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -10,6 +11,8 @@
 
 #include "platform/x11/ScreenGrabber.h"
 #include "platform/x11/XResources.h"
+
+#include <unistd.h>
 
 // Xlib after the project's headers: its macros would clash with them.
 #include <X11/Xatom.h>
@@ -95,6 +98,15 @@ std::uint32_t Channel(std::uint8_t value, unsigned long mask) {
   const int shift = __builtin_ctzl(mask);
   const unsigned long range = mask >> shift;
   return std::uint32_t(((value * range + 127) / 255) << shift);
+}
+
+// Xlib's own handler calls exit(), whose clean-up runs beside threads that still use
+// the connection and can hang or crash there. Nothing of the program is worth saving
+// once the display is gone.
+int EndOnLostDisplay(Display* display) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "zelbo: the X display %s went away; ending\n", DisplayString(display));
+  ::_exit(1);
 }
 
 }  // namespace
@@ -235,6 +247,7 @@ X11Desktop::~X11Desktop() = default;
 std::unique_ptr<X11Desktop> X11Desktop::Open(const X11Options& options) {
   x11::DisplayPtr display(XOpenDisplay(options.displayName.empty() ? nullptr : options.displayName.c_str()));
   if (!display) return nullptr;
+  EndProgramWhenDisplayGoes();
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display.get(), &eventBase, &errorBase, &major, &minor)) return nullptr;
 
@@ -259,6 +272,10 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const X11Options& options) {
 }
 
 std::unique_ptr<Platform> CreateX11Desktop() { return X11Desktop::Open(); }
+
+void EndProgramWhenDisplayGoes() { XSetIOErrorHandler(&EndOnLostDisplay); }
+
+void X11Desktop::CheckDisplay() const { XSync(state_->d, False); }
 
 bool X11Desktop::UsesShm() const { return state_->grabber->UsesShm(); }
 

@@ -87,6 +87,9 @@ class X11Desktop final : public Platform {
   [[nodiscard]] bool UsesShm() const;
   // Whether a window manager that speaks EWMH runs on the display.
   [[nodiscard]] bool HasWindowManager() const;
+  // One round trip to the server: where the display has gone, the program ends here
+  // (see EndProgramWhenDisplayGoes).
+  void CheckDisplay() const;
 
  private:
   struct State;
@@ -97,6 +100,12 @@ class X11Desktop final : public Platform {
 // The desktop on $DISPLAY (ZELBO_NO_SHM=1 turns shared memory off), or null when no
 // display can be opened.
 std::unique_ptr<Platform> CreateX11Desktop();
+
+// Makes the loss of any X connection of the process (the server ended or went out of
+// reach) end the program at once with status 1 and a line on stderr naming the
+// display. X11Desktop::Open sets this up; a toolkit that puts in its own handler
+// afterwards (Qt's X connection does) needs it set up again.
+void EndProgramWhenDisplayGoes();
 
 // Whether a WM_CLASS part names one of the common Linux browsers (Chromium, Chrome,
 // Firefox and its ESR, Edge, Brave, Vivaldi, Opera), in any case and with a channel
