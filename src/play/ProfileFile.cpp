@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +27,9 @@ constexpr std::string_view PlatformLineEnd = "\n";
 #endif
 
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// Far beyond any settings file; something this large in its place is not read whole.
+constexpr std::uintmax_t MaxFileSize = std::uintmax_t(64) << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -114,6 +118,8 @@ ProfileFile::LoadStatus ProfileFile::Load(const fs::path& path) {
   const fs::file_status status = fs::status(path, ec);
   if (status.type() == fs::file_type::not_found) return LoadStatus::Missing;
   if (ec || !fs::is_regular_file(status)) return LoadStatus::Unreadable;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > MaxFileSize) return LoadStatus::Unreadable;
   std::ifstream in(path, std::ios::binary);
   if (!in) return LoadStatus::Unreadable;
   std::ostringstream bytes;
@@ -219,6 +225,12 @@ SaveResult ProfileFile::Save(const fs::path& path) const {
     if (!ec) target = resolved;
   }
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+#ifdef ZELBO_HAVE_FSYNC
+  // The rename below would replace a file its owner made read-only; that is theirs to
+  // undo, not ours to overrule.
+  if (fs::is_regular_file(target, ec) && ::access(target.c_str(), W_OK) != 0)
+    return {false, "cannot write " + target.string() + ": " + ErrnoText(errno)};
+#endif
 
   std::random_device entropy;
   fs::path temporary;

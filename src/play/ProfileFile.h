@@ -25,7 +25,8 @@ class ProfileFile {
   enum class LoadStatus {
     Read,        // the file was read
     Missing,     // no such file: the profile is empty
-    Unreadable,  // the file is there but could not be read: the profile is empty
+    Unreadable,  // the file is there but could not be read (or is far too large to be
+                 // a profile): the profile is empty
   };
 
   // Replaces the profile with the file's lines.
@@ -49,7 +50,8 @@ class ProfileFile {
   [[nodiscard]] std::string Text() const;
 
   // Writes a temporary file beside `path` and renames it over `path`, so that the old
-  // file stays whole until the new one is complete. The folder must exist.
+  // file stays whole until the new one is complete. The folder must exist, and a file
+  // already at `path` must be writable.
   SaveResult Save(const std::filesystem::path& path) const;
 
  private:

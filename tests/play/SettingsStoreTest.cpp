@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -34,6 +36,15 @@ Settings Scrambled() {
   return {.playSpeed = 9, .alwaysHint = false, .minimizeToTray = true, .alwaysOnTop = false,
           .alwaysPlayAgain = false, .playTime = 6, .betValue = 5, .betMax = false, .playSoundOnStart = true,
           .soundFile = "scrambled"};
+}
+
+// Bytes of every value, NUL and invalid UTF-8 among them; the same for the same length.
+std::string Noise(std::size_t length) {
+  std::mt19937 generator(20240611);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::string bytes(length, '\0');
+  for (char& c : bytes) c = char(byte(generator));
+  return bytes;
 }
 
 Settings Loaded(const fs::path& file) {
@@ -268,16 +279,138 @@ TEST(SaveSettings, FailuresAreReportedAndChangeNothing) {
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"plain-file", "Tarnwick.ini"}));
 }
 
+// Bytes no editor writes: what can be read is read, the rest gives the defaults.
+TEST(LoadSettings, DamagedFilesGiveWhatIsReadable) {
+  using namespace std::string_literals;
+  const std::string noise = Noise(4096);
+  std::string junkLines;
+  while (junkLines.size() < 10'000'000) junkLines += "#~@ \xC3\x28 not a setting \x01\x7F =\n";
+  std::string utf16 = "\xFF\xFE";
+  for (const char c : "[SPEED]\r\nPlaySpeed:=7\r\n"s) utf16 += {c, '\0'};
+  struct Case {
+    const char* what;
+    std::string file;
+    std::function<void(Settings&)> change;
+  };
+  const Case cases[] = {
+      {"random bytes", noise, [](Settings&) {}},
+      {"random bytes before the settings", noise + "\n[SPEED]\nPlaySpeed:=7\n", [](Settings& s) { s.playSpeed = 7; }},
+      {"a NUL ends a number", "[SPEED]\nPlaySpeed:=7\0" "9\n"s, [](Settings& s) { s.playSpeed = 7; }},
+      {"a NUL in a section name hides it", "[SP\0EED]\nPlaySpeed:=7\n"s, [](Settings&) {}},
+      {"invalid UTF-8 stays as it is", "[SOUND]\nSoundFile:=\xC3\x28\xFF.wav\n",
+       [](Settings& s) { s.soundFile = "\xC3\x28\xFF.wav"; }},
+      {"UTF-16", utf16, [](Settings&) {}},
+      {"10 MB of junk before the settings", junkLines + "[SPEED]\nPlaySpeed:=9\n",
+       [](Settings& s) { s.playSpeed = 9; }},
+      {"10 MB on one line", std::string(10'000'000, 'x'), [](Settings&) {}},
+  };
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteText(path, c.file);
+    Settings expected;
+    c.change(expected);
+    Settings loaded = Scrambled();
+    EXPECT_EQ(LoadSettings(loaded, path), ProfileFile::LoadStatus::Read);
+    EXPECT_EQ(Describe(loaded), Describe(expected));
+  }
+}
+
+// Neither a folder nor something far larger than a settings file is read, and a save
+// leaves either as it is.
+TEST(LoadSettings, WhatIsNoSettingsFileGivesTheDefaultsAndStays) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  for (const bool huge : {false, true}) {
+    SCOPED_TRACE(huge ? "huge file" : "folder");
+    fs::remove_all(path);
+    if (huge) {
+      WriteText(path, "[SPEED]\nPlaySpeed:=7\n");
+      fs::resize_file(path, std::uintmax_t(64) << 20 | 1);  // sparse: no disk space taken
+    } else {
+      fs::create_directories(path / "inside");
+    }
+    Settings loaded = Scrambled();
+    EXPECT_EQ(LoadSettings(loaded, path), ProfileFile::LoadStatus::Unreadable);
+    EXPECT_EQ(Describe(loaded), Describe(Settings{}));
+    const SaveResult result = Save(Scrambled(), path);
+    EXPECT_FALSE(result);
+    EXPECT_NE(result.reason.find(path.string()), std::string::npos) << result.reason;
+    if (huge) {
+      EXPECT_EQ(fs::file_size(path), std::uintmax_t(64) << 20 | 1);
+      std::string start(21, '\0');
+      std::ifstream(path, std::ios::binary).read(start.data(), std::streamsize(start.size()));
+      EXPECT_EQ(start, "[SPEED]\nPlaySpeed:=7\n");
+    } else {
+      EXPECT_TRUE(fs::is_directory(path / "inside"));
+    }
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
+  }
+}
+
+TEST(SaveSettings, KeepsDamagedLinesByteForByte) {
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  const std::string damaged = Noise(2048) + "\n";
+  WriteText(path, damaged + "[SPEED]\nPlaySpeed:=2\n");
+  const SaveResult result = Save(Scrambled(), path);
+  ASSERT_TRUE(result) << result.reason;
+  const std::string text = ReadText(path);
+  EXPECT_EQ(text.substr(0, damaged.size()), damaged);
+  EXPECT_EQ(Describe(Loaded(path)), Describe(Scrambled()));
+}
+
+// The cases below need permission bits to count: as root they skip, and the
+// settings.read-only-as-user test runs them again as an unprivileged user.
+
 TEST(SaveSettings, IntoAReadOnlyFolderIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   TempFolder folder;
   const fs::path path = folder / "Tarnwick.ini";
-  ASSERT_TRUE(Save(Settings{}, path));
+  ASSERT_TRUE(Save(Scrambled(), path));
+  const std::string before = ReadText(path);
   fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-  const SaveResult result = Save(Scrambled(), path);
+  EXPECT_EQ(Describe(Loaded(path)), Describe(Scrambled())) << "a read-only folder is still read";
+  const SaveResult result = Save(Settings{}, path);
   fs::permissions(folder.Path(), fs::perms::owner_all);
   EXPECT_FALSE(result);
-  EXPECT_EQ(ReadText(path), DefaultFile);
+  EXPECT_NE(result.reason.find(folder.Path().string()), std::string::npos) << result.reason;
+  EXPECT_EQ(ReadText(path), before);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
+}
+
+// Renaming over it would work, as the folder is writable; the file says otherwise.
+TEST(SaveSettings, OverAReadOnlyFileIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  ASSERT_TRUE(Save(Scrambled(), path));
+  const std::string before = ReadText(path);
+  fs::permissions(path, fs::perms::owner_read);
+  EXPECT_EQ(Describe(Loaded(path)), Describe(Scrambled()));
+  const SaveResult result = Save(Settings{}, path);
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.reason.find(path.string()), std::string::npos) << result.reason;
+  EXPECT_EQ(ReadText(path), before);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read);
+  EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
+}
+
+TEST(SaveSettings, AnUnreadableFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempFolder folder;
+  const fs::path path = folder / "Tarnwick.ini";
+  WriteText(path, "[SPEED]\nPlaySpeed:=7\n");
+  fs::permissions(path, fs::perms::none);
+  Settings loaded = Scrambled();
+  EXPECT_EQ(LoadSettings(loaded, path), ProfileFile::LoadStatus::Unreadable);
+  EXPECT_EQ(Describe(loaded), Describe(Settings{}));
+  const SaveResult result = Save(Scrambled(), path);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(result);
+  EXPECT_NE(result.reason.find("cannot read"), std::string::npos) << result.reason;
+  EXPECT_EQ(ReadText(path), "[SPEED]\nPlaySpeed:=7\n");
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
 }
 
