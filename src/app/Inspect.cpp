@@ -19,6 +19,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "play/GameGeometry.h"
 #include "play/GameScreen.h"
+#include "play/ReasonProbe.h"
 
 namespace zelbo {
 namespace {
@@ -143,6 +144,15 @@ int RunInspect(int argc, char** argv) {
     for (std::size_t code = 0; code < screen.clickPoints.size(); ++code) clicks.append(QJsonValue::Null);
     if (!screen.HasGameWindow() && (image.width() <= 450 || image.height() <= 400))
       notes.append("a window must be larger than 450 x 400 to be taken as the game window");
+  }
+  // Why it is not found, as the window's state line would say it.
+  result["scale"] = QJsonValue::Null;
+  if (!located) {
+    ReasonProbe reasons(desktop);
+    const WindowHandle searched = screen.HasGameWindow() ? window : NoWindow;
+    const NotFoundReason reason = reasons.Probe(NoWindow, searched, desktop.Pixels(window));
+    if (reason.cause != NotFoundCause::None) notes.append(QString::fromStdString(ReasonText(reason)));
+    if (reason.cause == NotFoundCause::Scaled) result["scale"] = reason.percent / 100.0;
   }
   result["click_points"] = clicks;
   result["notes"] = notes;

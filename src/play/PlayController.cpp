@@ -19,6 +19,8 @@ constexpr std::uint32_t PlayHintDelay = 500;
 constexpr std::uint32_t StillHoldMs = 3000;
 constexpr float StillRadius = 15.0f;
 constexpr int CursorLiftOnStart = 25;
+constexpr int SearchesBeforeReason = 4;
+constexpr std::uint32_t ReasonPeriod = 4000;
 
 bool BetButtonsShown(const std::string& state) { return state.size() > 2 && state[1] == 'X' && state[2] == 'X'; }
 
@@ -47,7 +49,7 @@ PlayController::PlayController(Platform& platform, MessagePump& pump, TimerHost&
                                Settings& settings, Random& random, DebugLog& log,
                                const std::filesystem::path& programFolder)
     : platform_(platform), timers_(timers), status_(status), settings_(settings), random_(random),
-      input_(platform, pump, random, &log), gameScreen(input_, log, programFolder) {}
+      input_(platform, pump, random, &log), gameScreen(input_, log, programFolder), reasons_(platform) {}
 
 void PlayController::Start() {
   WriteCounters();
@@ -218,6 +220,28 @@ void PlayController::KeepGameInFront() {
   }
 }
 
+void PlayController::ShowSearchFailed() {
+  if (failedSearches_ < SearchesBeforeReason) ++failedSearches_;
+  const std::uint32_t now = platform_.TickCount();
+  if (failedSearches_ >= SearchesBeforeReason && (!reasonSought_ || now - reasonSoughtAt_ >= ReasonPeriod)) {
+    reasonSought_ = true;
+    reasonSoughtAt_ = now;
+    // The search has just taken a whole snapshot of the window it searched; the probe
+    // reads that one instead of capturing again.
+    const ScreenReader& screen = gameScreen.Screen();
+    const bool whole = gameScreen.HasGameWindow() && screen.SnapshotOrigin == Point{0, 0};
+    static const PlatformBitmap nothing;
+    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, whole ? screen.SnapshotBitmap : nothing);
+  }
+  if (reason_.cause != NotFoundCause::None) {
+    SetLine(StateLine, ReasonText(reason_));
+  } else if (!gameScreen.HasGameWindow()) {
+    SetLine(StateLine, "Game Not Found");
+  } else {
+    SetLine(StateLine, gameScreen.Locator().zoomResetPending ? "searching for game area" : "Searching for game area");
+  }
+}
+
 void PlayController::OnTimer(int id) {
   switch (id) {
     case TrayTimer:
@@ -228,12 +252,13 @@ void PlayController::OnTimer(int id) {
       timers_.KillTimer(SearchTimer);
       if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
         if (gameScreen.IsLocated() || gameScreen.LocateGame()) {
+          lastGameWindow_ = gameScreen.gameWindow;
+          failedSearches_ = 0;
+          reasonSought_ = false;
+          reason_ = {};
           MonitorGame();
-        } else if (!gameScreen.HasGameWindow()) {
-          SetLine(StateLine, "Game Not Found");
         } else {
-          SetLine(StateLine, gameScreen.Locator().zoomResetPending ? "searching for game area"
-                                                                     : "Searching for game area");
+          ShowSearchFailed();
         }
       }
       timers_.SetTimer(SearchTimer, SearchPeriod);

@@ -15,6 +15,7 @@
 #include "play/Input.h"
 #include "play/PlayState.h"
 #include "play/Random.h"
+#include "play/ReasonProbe.h"
 #include "play/Settings.h"
 #include "screen/DebugLog.h"
 
@@ -91,12 +92,16 @@ class PlayController {
   [[nodiscard]] int Best() const { return best; }
   [[nodiscard]] GameScreen& Game() { return gameScreen; }
   [[nodiscard]] SyntheticInput& Input() { return input_; }
+  // What tells why the game is not found, asked only while the search keeps failing.
+  [[nodiscard]] const ReasonProbe& Reasons() const { return reasons_; }
 
  private:
   void SetLine(int line, const std::string& text) { status_.SetStatusText(line, text); }
   void WriteCounters();
   void GuardUserActivity();
   void KeepGameInFront();
+  // The state line of a search that found nothing, with the reason once there is one.
+  void ShowSearchFailed();
 
   Platform& platform_;
   TimerHost& timers_;
@@ -125,6 +130,15 @@ class PlayController {
   std::uint32_t stillSince = 0;
   bool stillSinceSet = false;
   bool graceArmed = false;
+
+  // Why the game is not found: looked for after a few failed searches, then again
+  // every few seconds while they keep failing.
+  ReasonProbe reasons_;
+  WindowHandle lastGameWindow_ = NoWindow;
+  int failedSearches_ = 0;
+  bool reasonSought_ = false;
+  std::uint32_t reasonSoughtAt_ = 0;
+  NotFoundReason reason_;
 };
 
 }  // namespace zelbo

@@ -12,25 +12,30 @@ namespace {
 
 using Px = std::array<float, 3>;  // red, green, blue
 
-// The stripe's body is the part of the template coloured like its centre (the
-// orange edge of a stripe is left out: it blends into the button around it).
+// An anchor's body is the part of the template coloured like its centre (a stripe's
+// orange edge is left out: it blends into the button around it).
 constexpr int BodyTolerance = 40;
 // A pixel belongs to a body's run when it is this much further from the body's colour
 // than the body's own farthest pixel; a half-and-half blend with an orange or dark
 // neighbour still does.
 constexpr int RunSlack = 24;
-// Every third row is looked at for the start of a stripe: the shortest body, a third
-// of 23 rows, still spans two of them.
-constexpr int SeedRowStep = 3;
+// Every other row is looked at for the start of a body: the shortest, the patch's 11
+// rows at a third, spans more than three.
+constexpr int SeedRowStep = 2;
 // An end is measured only against a neighbour at least this different.
-constexpr float EndContrast = 40.0f;
+constexpr float EndContrast = 30.0f;
+// Beyond an end, the outside has settled where two neighbours differ by no more.
+constexpr float SettledStep = 6.0f;
 // How far a pixel at an end may be from a blend of the colours on either side.
 constexpr float BlendTolerance = 20.0f;
+// A body shorter than this either way gives too rough a length to tell levels apart.
+constexpr int SmallestBody = 8;
 // Runs shorter than this are too blended to measure across.
-constexpr int MeasurableRun = 4;
-// A scale fits a measured length when its expected length is less than this far off:
-// a nearest-pixel copy is within one pixel, a smoothed one within a fraction.
-constexpr float LengthSlack = 0.95f;
+constexpr int MeasurableRun = 3;
+// How far a measured length may be from a body's scaled length: a nearest-pixel copy
+// is within a pixel; a smoothed one within a fraction.
+constexpr double SharpSlack = 0.95;
+constexpr double BlendedSlack = 0.45;
 // The drawn template agrees with the picture: few pixels further apart than this.
 constexpr int AgreeTolerance = 40;
 constexpr double MostlyAgree = 0.9;
@@ -82,9 +87,13 @@ std::vector<std::pair<double, int>> Factors() {
 
 enum class Drawing { Averaged, Interpolated, Nearest };
 
+std::size_t SeedCell(int blue, int green, int red) {
+  return std::size_t((blue >> 3) << 10 | (green >> 3) << 5 | (red >> 3));
+}
+
 }  // namespace
 
-struct ScaleProbe::Stripe {
+struct ScaleProbe::Anchor {
   int resource = 0;
   int width = 0, height = 0;
   std::vector<Px> pixels;  // rows from the top
@@ -98,11 +107,11 @@ struct ScaleProbe::Stripe {
 
 namespace {
 
-using Stripe = ScaleProbe::Stripe;
+using Anchor = ScaleProbe::Anchor;
 
-std::optional<Stripe> Prepare(int resource, const PlatformBitmap& bitmap) {
-  if (bitmap.IsNull() || bitmap.Width() < 3 || bitmap.Height() < 3) return std::nullopt;
-  Stripe s;
+std::optional<Anchor> Prepare(int resource, const PlatformBitmap& bitmap) {
+  if (bitmap.IsNull()) return std::nullopt;
+  Anchor s;
   s.resource = resource;
   s.width = bitmap.Width();
   s.height = bitmap.Height();
@@ -111,20 +120,21 @@ std::optional<Stripe> Prepare(int resource, const PlatformBitmap& bitmap) {
       const Colour c = bitmap.GetPixel(x, y);
       s.pixels.push_back({float(RedOf(c)), float(GreenOf(c)), float(BlueOf(c))});
     }
-  // The body: pixels like the centre, connected to it.
-  s.body = s.At(s.width / 2, s.height / 2);
+  // The body: pixels like the centre, connected to it; its colour is their mean.
+  const Px centre = s.At(s.width / 2, s.height / 2);
   std::vector<char> inBody(s.pixels.size(), 0);
-  std::vector<Point> stack{{s.width / 2, s.height / 2}};
+  std::vector<Point> stack{{s.width / 2, s.height / 2}}, body;
   int left = s.width, top = s.height, right = -1, bottom = -1;
-  float farthest = 0;
+  Px sum{};
   while (!stack.empty()) {
     const Point p = stack.back();
     stack.pop_back();
     if (p.x < 0 || p.y < 0 || p.x >= s.width || p.y >= s.height) continue;
     char& seen = inBody[std::size_t(p.y) * std::size_t(s.width) + std::size_t(p.x)];
-    if (seen || Distance(s.At(p.x, p.y), s.body) > float(BodyTolerance)) continue;
+    if (seen || Distance(s.At(p.x, p.y), centre) > float(BodyTolerance)) continue;
     seen = 1;
-    farthest = std::max(farthest, Distance(s.At(p.x, p.y), s.body));
+    body.push_back(p);
+    for (int c = 0; c < 3; ++c) sum[std::size_t(c)] += s.At(p.x, p.y)[std::size_t(c)];
     left = std::min(left, p.x);
     right = std::max(right, p.x);
     top = std::min(top, p.y);
@@ -135,6 +145,10 @@ std::optional<Stripe> Prepare(int resource, const PlatformBitmap& bitmap) {
   s.bodyTop = top;
   s.bodyWidth = right - left + 1;
   s.bodyHeight = bottom - top + 1;
+  if (std::max(s.bodyWidth, s.bodyHeight) < SmallestBody) return std::nullopt;
+  for (int c = 0; c < 3; ++c) s.body[std::size_t(c)] = sum[std::size_t(c)] / float(body.size());
+  float farthest = 0;
+  for (Point p : body) farthest = std::max(farthest, Distance(s.At(p.x, p.y), s.body));
   s.runTolerance = farthest + float(RunSlack);
   return s;
 }
@@ -143,8 +157,20 @@ std::optional<Stripe> Prepare(int resource, const PlatformBitmap& bitmap) {
 // between a reference inside the run and one outside it counts for how far its colour
 // has moved from the outside towards the inside. Where the pixels between are not
 // blends of those two colours (a third colour lies just outside), the end is unknown.
+struct End {
+  float edge = 0;        // in pixel-edge coordinates along the line
+  bool blended = false;  // a pixel at it is a blend, as smoothing leaves
+};
+
 template <typename Line>
-std::optional<float> EndOf(const Line& line, int end, int inward, int depth, int reach, int deepest) {
+std::optional<End> EndOf(const Line& line, int end, int inward, int depth, int farthest, int deepest) {
+  // The outside reference is the first pixel out from the run where the colour settles:
+  // a smoothed end is a ramp as wide as a scaled pixel.
+  int reach = 1;
+  for (; reach < farthest; ++reach) {
+    const auto p = line(end - inward * reach), next = line(end - inward * (reach + 1));
+    if (!p || !next || Distance(*p, *next) <= SettledStep) break;
+  }
   const auto outside = line(end - inward * reach);
   if (!outside) return std::nullopt;
   // The inside reference is the pixel deeper in that is least unlike the outside: the
@@ -159,6 +185,7 @@ std::optional<float> EndOf(const Line& line, int end, int inward, int depth, int
   const Px span{(*inside)[0] - (*outside)[0], (*inside)[1] - (*outside)[1], (*inside)[2] - (*outside)[2]};
   const float length2 = span[0] * span[0] + span[1] * span[1] + span[2] * span[2];
   float covered = 0;
+  bool blended = false;
   for (int i = -reach + 1; i < depth; ++i) {
     const auto p = line(end + inward * i);
     if (!p) return std::nullopt;
@@ -167,18 +194,19 @@ std::optional<float> EndOf(const Line& line, int end, int inward, int depth, int
     const Px blend{(*outside)[0] + share * span[0], (*outside)[1] + share * span[1], (*outside)[2] + share * span[2]};
     if (Distance(*p, blend) > BlendTolerance) return std::nullopt;
     covered += share;
+    blended = blended || (share > 0.1f && share < 0.9f);
   }
-  // The boundary, in pixel-edge coordinates along the line.
   const float reference = float(end + inward * depth);
-  return inward > 0 ? reference - covered : reference + 1.0f + covered;
+  return End{inward > 0 ? reference - covered : reference + 1.0f + covered, blended};
 }
 
 struct Ends {
-  std::optional<float> low, high;  // edges before the first and after the last pixel
+  std::optional<End> low, high;  // before the first and after the last pixel
   [[nodiscard]] std::optional<float> Length() const {
     if (!low || !high) return std::nullopt;
-    return *high - *low;
+    return high->edge - low->edge;
   }
+  [[nodiscard]] bool Sharp() const { return low && high && !low->blended && !high->blended; }
 };
 
 template <typename Line>
@@ -186,14 +214,14 @@ Ends MeasureRun(const Line& line, int first, int last, float roughScale) {
   const int run = last - first + 1;
   if (run < MeasurableRun) return {};
   const int depth = std::clamp(int(std::ceil(roughScale / 2)) + 1, 1, (run - 1) / 2);
-  const int reach = int(std::ceil(roughScale / 2)) + 1;
+  const int farthest = int(std::ceil(roughScale)) + 2;
   // A few of the template's pixels in from each end, but no further than the middle.
   const int deepest = std::min(depth + int(std::ceil(3 * roughScale)), (run - 1) / 2);
-  return {EndOf(line, first, +1, depth, reach, deepest), EndOf(line, last, -1, depth, reach, deepest)};
+  return {EndOf(line, first, +1, depth, farthest, deepest), EndOf(line, last, -1, depth, farthest, deepest)};
 }
 
-// How well the stripe, drawn at a scale with its top-left corner at (left, top) in the
-// picture, agrees with the picture. Only pixels the stripe covers entirely count.
+// How well the anchor, drawn at a scale with its top-left corner at (left, top) in the
+// picture, agrees with the picture. Only pixels the anchor covers entirely count.
 struct Agreement {
   double error = std::numeric_limits<double>::infinity();
   double agreeing = 0;
@@ -246,30 +274,30 @@ bool SourceTaps(Drawing drawing, double position, double scale, int size, Taps& 
   return false;
 }
 
-Agreement Compare(const PictureView& picture, const Stripe& stripe, double scale, Drawing drawing, double left,
+Agreement Compare(const PictureView& picture, const Anchor& anchor, double scale, Drawing drawing, double left,
                   double top) {
   Agreement result;
-  const int x0 = int(std::floor(left)), x1 = int(std::ceil(left + stripe.width * scale));
-  const int y0 = int(std::floor(top)), y1 = int(std::ceil(top + stripe.height * scale));
+  const int x0 = int(std::floor(left)), x1 = int(std::ceil(left + anchor.width * scale));
+  const int y0 = int(std::floor(top)), y1 = int(std::ceil(top + anchor.height * scale));
   std::vector<Taps> columns;
   std::vector<int> columnAt;
   for (int x = x0; x <= x1; ++x) {
     Taps t;
-    if (x < 0 || x >= picture.width || !SourceTaps(drawing, x - left, scale, stripe.width, t)) continue;
+    if (x < 0 || x >= picture.width || !SourceTaps(drawing, x - left, scale, anchor.width, t)) continue;
     columns.push_back(t);
     columnAt.push_back(x);
   }
   if (columns.empty()) return result;
   double total = 0;
   int agreeing = 0, compared = 0;
-  std::vector<Px> rowMix(std::size_t(stripe.width));
+  std::vector<Px> rowMix(std::size_t(anchor.width));
   for (int y = y0; y <= y1; ++y) {
     Taps rows;
-    if (y < 0 || y >= picture.height || !SourceTaps(drawing, y - top, scale, stripe.height, rows)) continue;
-    for (int i = 0; i < stripe.width; ++i) {
+    if (y < 0 || y >= picture.height || !SourceTaps(drawing, y - top, scale, anchor.height, rows)) continue;
+    for (int i = 0; i < anchor.width; ++i) {
       Px mix{};
       for (int k = 0; k < rows.count; ++k) {
-        const Px& p = stripe.At(i, rows.first + k);
+        const Px& p = anchor.At(i, rows.first + k);
         for (int c = 0; c < 3; ++c) mix[std::size_t(c)] += rows.weights[std::size_t(k)] * p[std::size_t(c)];
       }
       rowMix[std::size_t(i)] = mix;
@@ -299,11 +327,11 @@ Agreement Compare(const PictureView& picture, const Stripe& stripe, double scale
 // The best placement near (left, top), whose error along each axis is at most the
 // slack given: every quarter pixel for the smooth drawings; for nearest pixels, where a
 // sixteenth can change which rows are copied, a finer search of each axis in turn.
-Agreement BestPlacement(const PictureView& picture, const Stripe& stripe, double scale, Drawing drawing, double left,
+Agreement BestPlacement(const PictureView& picture, const Anchor& anchor, double scale, Drawing drawing, double left,
                         double top, double xSlack, double ySlack) {
   Agreement best;
   auto consider = [&](double x, double y) {
-    const Agreement a = Compare(picture, stripe, scale, drawing, x, y);
+    const Agreement a = Compare(picture, anchor, scale, drawing, x, y);
     if (a.compared < FewestCompared || a.error >= best.error) return false;
     best = a;
     return true;
@@ -328,11 +356,11 @@ Agreement BestPlacement(const PictureView& picture, const Stripe& stripe, double
 
 // Measures the body found at (x, y) and finds the scale it is shown at. `looked` grows
 // to cover what was looked at, so that each body is measured once.
-std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Stripe& stripe, int x, int y,
+std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Anchor& anchor, int x, int y,
                                     const std::vector<std::pair<double, int>>& factors, double largest,
                                     Rect& looked) {
-  const auto inBody = [&](int px, int py) { return picture.Inside(px, py) && stripe.InBody(picture.At(px, py)); };
-  const int longest = int(std::ceil(std::max(stripe.bodyHeight, stripe.bodyWidth) * largest)) + 4;
+  const auto inBody = [&](int px, int py) { return picture.Inside(px, py) && anchor.InBody(picture.At(px, py)); };
+  const int longest = int(std::ceil(std::max(anchor.bodyHeight, anchor.bodyWidth) * largest)) + 4;
   auto runFrom = [&](int px, int py, int dx, int dy, int& first, int& last) {
     first = last = 0;
     while (first > -longest && inBody(px + dx * (first - 1), py + dy * (first - 1))) --first;
@@ -354,45 +382,65 @@ std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Stripe& st
   // Down the column most like the body: in a narrow body every column is a blend.
   int midX = (left + right) / 2;
   for (int i = left; i <= right; ++i)
-    if (Distance(picture.At(i, midY), stripe.body) < Distance(picture.At(midX, midY), stripe.body)) midX = i;
+    if (Distance(picture.At(i, midY), anchor.body) < Distance(picture.At(midX, midY), anchor.body)) midX = i;
   if (!runFrom(midX, midY, 0, 1, up, down)) return std::nullopt;
   const int top = midY + up, bottom = midY + down;
   grow(left, top, right, bottom);
 
-  const float rough = float(bottom - top + 1) / float(stripe.bodyHeight);
-  auto column = [&](int i) -> std::optional<Px> {
-    if (!picture.Inside(midX, i)) return std::nullopt;
-    return picture.At(midX, i);
+  const float rough = float(bottom - top + 1) / float(anchor.bodyHeight);
+  // Along the middle column (row), or failing that along one a third of the way across,
+  // in case something else touches the body at one end there.
+  auto measure = [&](bool downward, int middle, int low, int high) {
+    for (int at : {middle, low + (high - low) / 3, low + 2 * (high - low) / 3}) {
+      int first = 0, last = 0;
+      const int x0 = downward ? at : midX, y0 = downward ? midY : at;
+      if (!inBody(x0, y0) || !runFrom(x0, y0, downward ? 0 : 1, downward ? 1 : 0, first, last)) continue;
+      auto line = [&](int i) -> std::optional<Px> {
+        const int px = downward ? at : i, py = downward ? i : at;
+        if (!picture.Inside(px, py)) return std::nullopt;
+        return picture.At(px, py);
+      };
+      const int start = downward ? y0 : x0;
+      const Ends ends = MeasureRun(line, start + first, start + last, rough);
+      if (ends.Length()) return ends;
+    }
+    return Ends{};
   };
-  auto row = [&](int i) -> std::optional<Px> {
-    if (!picture.Inside(i, midY)) return std::nullopt;
-    return picture.At(i, midY);
-  };
-  const Ends vertical = MeasureRun(column, top, bottom, rough);
-  const Ends horizontal = MeasureRun(row, left, right, rough);
+  const Ends vertical = measure(true, midX, left, right);
+  const Ends horizontal = measure(false, midY, top, bottom);
   const auto height = vertical.Length();
-  if (!height) return std::nullopt;
   const auto width = horizontal.Length();
+  if (!height) return std::nullopt;
 
+  // A length with sharp ends (nearest pixels) is within a pixel of the body's scaled
+  // length; a smoothed one is measured to a fraction, which only its nearest levels fit.
+  auto fits = [&factors](int bodyLength, double factor, float measured, bool sharp) {
+    const double expected = bodyLength * factor;
+    double closest = std::numeric_limits<double>::infinity();
+    for (const auto& other : factors)
+      if (other.first != factor) closest = std::min(closest, std::fabs(bodyLength * other.first - expected));
+    const double slack = sharp ? SharpSlack : std::clamp(closest / 2 - 0.1, BlendedSlack, SharpSlack);
+    return std::fabs(expected - measured) < slack;
+  };
   std::optional<ScaleMatch> best;
   for (const auto& [factor, percent] : factors) {
-    if (std::fabs(stripe.bodyHeight * factor - *height) >= LengthSlack) continue;
-    if (width && std::fabs(stripe.bodyWidth * factor - *width) >= LengthSlack) continue;
-    const double stripeTop = *vertical.low - stripe.bodyTop * factor;
+    if (!fits(anchor.bodyHeight, factor, *height, vertical.Sharp())) continue;
+    if (width && !fits(anchor.bodyWidth, factor, *width, horizontal.Sharp())) continue;
+    const double anchorTop = vertical.low->edge - anchor.bodyTop * factor;
     // Across, the run's middle stands for the body's where neither side was measured.
     const bool across = horizontal.low || horizontal.high;
-    const double stripeLeft = horizontal.low ? *horizontal.low - stripe.bodyLeft * factor
-                              : horizontal.high ? *horizontal.high - (stripe.bodyLeft + stripe.bodyWidth) * factor
-                                                : (left + right + 1) / 2.0 - (stripe.bodyLeft + stripe.bodyWidth / 2.0) * factor;
+    const double anchorLeft = horizontal.low ? horizontal.low->edge - anchor.bodyLeft * factor
+                              : horizontal.high ? horizontal.high->edge - (anchor.bodyLeft + anchor.bodyWidth) * factor
+                                                : (left + right + 1) / 2.0 - (anchor.bodyLeft + anchor.bodyWidth / 2.0) * factor;
     for (Drawing drawing : {Drawing::Averaged, Drawing::Interpolated, Drawing::Nearest}) {
       const bool nearest = drawing == Drawing::Nearest;
       const double slack = nearest ? 0.5 : 0.25;
-      const Agreement a = BestPlacement(picture, stripe, factor, drawing, stripeLeft, stripeTop,
+      const Agreement a = BestPlacement(picture, anchor, factor, drawing, anchorLeft, anchorTop,
                                         across ? slack : slack + 1.0, slack);
       if (!a.Good() || (best && a.error >= best->error)) continue;
-      best = ScaleMatch{factor, percent, stripe.resource,
-                        {int(std::lround(stripeLeft + stripe.width * factor / 2)),
-                         int(std::lround(stripeTop + stripe.height * factor / 2))},
+      best = ScaleMatch{factor, percent, anchor.resource,
+                        {int(std::lround(anchorLeft + anchor.width * factor / 2)),
+                         int(std::lround(anchorTop + anchor.height * factor / 2))},
                         a.error};
     }
   }
@@ -402,8 +450,26 @@ std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Stripe& st
 }  // namespace
 
 ScaleProbe::ScaleProbe(const std::function<PlatformBitmap(int)>& load) {
-  for (int resource : game::AnchorStripes)
-    if (auto stripe = Prepare(resource, load(resource))) stripes_.push_back(std::move(*stripe));
+  // The anchors in the order the locator tries them, but for the shade, too small to
+  // measure, and the corner marker, whose body is no rectangle.
+  for (int resource : {game::AnchorStripe1, game::AnchorStripe2, game::AnchorStripe3, game::FallbackPatch})
+    if (auto anchor = Prepare(resource, load(resource))) anchors_.push_back(std::move(*anchor));
+  // Which bodies a colour may belong to, by cells of 8 levels a channel: most pixels of
+  // a page are passed over after one look.
+  seedCells_.assign(std::size_t(1) << 15, 0);
+  for (std::size_t i = 0; i < anchors_.size(); ++i) {
+    const Anchor& a = anchors_[i];
+    auto cells = [&a](int channel) {
+      const float c = a.body[std::size_t(channel)];
+      return std::pair{std::clamp(int(c - a.runTolerance), 0, 255) >> 3, std::clamp(int(c + a.runTolerance), 0, 255) >> 3};
+    };
+    const auto [r0, r1] = cells(0);
+    const auto [g0, g1] = cells(1);
+    const auto [b0, b1] = cells(2);
+    for (int b = b0; b <= b1; ++b)
+      for (int g = g0; g <= g1; ++g)
+        for (int r = r0; r <= r1; ++r) seedCells_[SeedCell(b << 3, g << 3, r << 3)] |= std::uint8_t(1u << i);
+  }
 }
 
 ScaleProbe::~ScaleProbe() = default;
@@ -411,13 +477,13 @@ ScaleProbe::ScaleProbe(ScaleProbe&&) noexcept = default;
 ScaleProbe& ScaleProbe::operator=(ScaleProbe&&) noexcept = default;
 
 std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const {
-  if (picture.IsNull() || stripes_.empty()) return std::nullopt;
+  if (picture.IsNull() || anchors_.empty()) return std::nullopt;
   const PictureView view(picture);
   static const std::vector<std::pair<double, int>> factors = Factors();
   double largest = 1.0;
   for (const auto& f : factors) largest = std::max(largest, f.first);
 
-  // One bit for each stripe: each measures a body once.
+  // One bit for each anchor: each measures a body once.
   std::vector<std::uint8_t> visited(std::size_t(view.width) * std::size_t(view.height), 0);
   auto markVisited = [&](const Rect& r, std::uint8_t bit) {
     for (int y = std::max(r.top, 0); y <= std::min(r.bottom, view.height - 1); ++y)
@@ -431,12 +497,14 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const 
     const std::uint8_t* seen = visited.data() + std::size_t(y) * std::size_t(view.width);
     for (int x = 0; x < view.width; ++x) {
       const std::uint8_t* p = row + std::size_t(x) * 3;
-      const Px px{float(p[2]), float(p[1]), float(p[0])};
-      for (std::size_t i = 0; i < stripes_.size(); ++i) {
+      const std::uint8_t maybe = seedCells_[SeedCell(p[0], p[1], p[2])];
+      if (!maybe) continue;
+      for (std::size_t i = 0; i < anchors_.size(); ++i) {
+        if (!(maybe & (1u << i)) || !anchors_[i].InBody({float(p[2]), float(p[1]), float(p[0])})) continue;
         const std::uint8_t bit = std::uint8_t(1u << i);
-        if ((seen[x] & bit) || !stripes_[i].InBody(px)) continue;
+        if (seen[x] & bit) continue;
         Rect looked{x, y, x, y};
-        if (auto match = MeasureAt(view, stripes_[i], x, y, factors, largest, looked))
+        if (auto match = MeasureAt(view, anchors_[i], x, y, factors, largest, looked))
           if (!best || match->error < best->error) best = match;
         markVisited(looked, bit);
       }

@@ -5,6 +5,7 @@
 // pixel, no longer fit. Only asked after the search has failed for a while.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,20 +43,21 @@ inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
     {300, 3.0, true, false},
 }};
 
-// An anchor stripe found at some scale.
+// An anchor found at some scale.
 struct ScaleMatch {
-  double factor = 1.0;    // 1.0: the stripe is shown unscaled
+  double factor = 1.0;    // 1.0: the anchor is shown unscaled
   int percent = 100;
-  int resource = 0;       // which stripe template
-  Point centre{};         // the stripe's centre in the picture
+  int resource = 0;       // which anchor template
+  Point centre{};         // the template's centre in the picture
   double error = 0;       // mean difference per channel from the scaled template
 };
 
-// Looks for the anchor stripes, scaled by each level (and unscaled, to tell an
-// unscaled game from a zoomed one), in a picture of the game window. The stripe's
-// length is measured to a fraction of a pixel from how its ends blend into what
-// surrounds it, which leaves at most two levels; the template drawn at those scales
-// (averaged, interpolated or nearest-pixel) decides between them.
+// Looks for the anchors (the stripes and the patch) scaled by each level, and unscaled
+// to tell an unscaled game from a zoomed one, in a picture of the game window. An
+// anchor's body (the part coloured like its centre) is measured to a fraction of a
+// pixel from how its ends blend into what surrounds it, which leaves one level, or two
+// for a copy by nearest pixels; the template drawn at those scales (averaged,
+// interpolated or nearest-pixel) must then agree with the picture, and decides.
 class ScaleProbe {
  public:
   // `load` gives a template bitmap by resource number.
@@ -64,14 +66,15 @@ class ScaleProbe {
   ScaleProbe(ScaleProbe&&) noexcept;
   ScaleProbe& operator=(ScaleProbe&&) noexcept;
 
-  // The best stripe in the picture, unscaled ones included; none when no stripe is
+  // The best anchor in the picture, unscaled ones included; none when no anchor is
   // there at any of the scales.
   [[nodiscard]] std::optional<ScaleMatch> Find(const PlatformBitmap& picture) const;
 
-  struct Stripe;
+  struct Anchor;  // a template prepared for measuring
 
  private:
-  std::vector<Stripe> stripes_;
+  std::vector<Anchor> anchors_;
+  std::vector<std::uint8_t> seedCells_;
 };
 
 enum class NotFoundCause { None, Minimised, Covered, Scaled };

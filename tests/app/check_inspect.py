@@ -1,10 +1,13 @@
 """Runs `zelbo inspect` on every screenshot in a folder and compares its answer with
-the JSON file beside the screenshot; also checks the exit status for unreadable files."""
+the JSON file beside the screenshot; on copies of one of them zoomed as a browser would,
+checks that it names the zoom; also checks the exit status for unreadable files."""
 import json
 import pathlib
 import subprocess
 import sys
 import tempfile
+
+from PIL import Image
 
 zelbo, folder = sys.argv[1], pathlib.Path(sys.argv[2])
 failures = []
@@ -25,8 +28,27 @@ for expected_file in sorted(folder.glob("*.json")):
     for key in ("located", "origin", "state", "bet", "win", "text", "click_points"):
         if got.get(key) != expected[key]:
             failures.append(f"{image.name}: {key} is {got.get(key)!r}, expected {expected[key]!r}")
+    # A screenshot that shows no zoom has a scale of null, written or not.
+    if got.get("scale", "missing") != expected.get("scale"):
+        failures.append(f"{image.name}: scale is {got.get('scale', 'missing')!r}, expected {expected.get('scale')!r}")
     if not any(expected["note"] in note for note in got.get("notes", [])):
         failures.append(f"{image.name}: no note contains {expected['note']!r}: {got.get('notes')}")
+
+# The game waiting for a bet, shown zoomed out (zoomed in, the stripe can still hold the
+# template, and the locator takes it): never located, the zoom named instead.
+with tempfile.TemporaryDirectory() as scratch:
+    waiting = Image.open(folder / "waiting.png").convert("RGB")
+    for percent, resampling in ((80, Image.Resampling.BOX), (67, Image.Resampling.NEAREST),
+                                (50, Image.Resampling.BILINEAR)):
+        factor = 2 / 3 if percent == 67 else percent / 100
+        zoomed = pathlib.Path(scratch) / f"zoomed-{percent}.png"
+        waiting.resize((round(waiting.width * factor), round(waiting.height * factor)), resampling).save(zoomed)
+        run = subprocess.run([zelbo, "inspect", str(zoomed)], capture_output=True, text=True)
+        got = json.loads(run.stdout) if run.returncode == 0 else {}
+        note = f"Page zoom {percent} % - press Ctrl+0 in the browser"
+        if got.get("located") is not False or got.get("scale") != percent / 100 or note not in got.get("notes", []):
+            failures.append(f"{zoomed.name}: located {got.get('located')!r}, scale {got.get('scale')!r}, "
+                            f"notes {got.get('notes')!r}; expected the note {note!r}")
 
 with tempfile.TemporaryDirectory() as scratch:
     not_an_image = pathlib.Path(scratch) / "broken.png"

@@ -202,7 +202,7 @@ TEST_P(ReferenceGameTest, ZoomChangedByTheUser) {
   std::printf("[ e2e      ] zoomed in by the user: located %s, status \"%s\"\n", foundZoomed ? "yes" : "no",
               line.c_str());
   EXPECT_FALSE(foundZoomed) << "templates are matched pixel for pixel, so a zoomed page is not found";
-  EXPECT_EQ(line, "Searching for game area");
+  EXPECT_EQ(line, "Page zoom 110 % - press Ctrl+0 in the browser") << "the reason, not the search";
   Xdotool("key --clearmodifiers ctrl+0");
   EXPECT_TRUE(RunUntil([&] { return controller->Game().IsLocated(); }, 10s)) << "found again at 100 %";
 }

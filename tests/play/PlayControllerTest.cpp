@@ -9,6 +9,7 @@
 #include <set>
 
 #include "platform/sim/SimDesktop.h"
+#include "tests/support/GameScene.h"
 #include "tests/support/ScriptedGame.h"
 #include "tests/support/SimPlayHost.h"
 #include "tests/support/TempFolder.h"
@@ -309,6 +310,100 @@ TEST_F(PlayControllerTest, ElapsedTimeAppearsAfterTheFirstMinute) {
   EXPECT_TRUE(host.lines[ElapsedLine].empty());
   desktop.RunFor(35000);
   EXPECT_EQ(host.lines[ElapsedLine].substr(0, 6), "00:01:");
+}
+
+// ---- Why the game is not found ---------------------------------------------------------
+
+constexpr Rect GameWindowRect{100, 50, 1000, 700};
+
+// The page as a browser zoomed to `percent` shows it in the window, each page pixel
+// copied to the nearest screen pixels. (Zoomed in that way the stripe still holds the
+// template, and the locator finds it; zoomed out it cannot.)
+PlatformBitmap ZoomedPage(int percent) {
+  const int width = GameWindowRect.Width(), height = GameWindowRect.Height();
+  PlatformBitmap page = test::BrowserPage(width * 100 / percent, height * 100 / percent);
+  test::DrawGame(page, {300, 150}, {});
+  PlatformBitmap shown = PlatformBitmap::Create(width, height, 24);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      shown.SetPixel(x, y, page.GetPixel(std::min(x * 100 / percent, page.Width() - 1),
+                                         std::min(y * 100 / percent, page.Height() - 1)));
+  return shown;
+}
+
+TEST_F(PlayControllerTest, AZoomedPageIsNamedAfterFourSearchesAndAskedAgainOnlyEveryFourSeconds) {
+  Open(std::nullopt);
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
+  desktop.Pixels(browser) = ZoomedPage(80);
+  desktop.SetForeground(browser);
+
+  desktop.RunFor(1900);
+  EXPECT_EQ(host.lines[StateLine], "searching for game area");
+  EXPECT_EQ(controller->Reasons().Probes(), 0) << "nothing is probed while the search may still succeed";
+  desktop.RunFor(200);
+  EXPECT_EQ(host.lines[StateLine], "Page zoom 80 % - press Ctrl+0 in the browser");
+  EXPECT_EQ(controller->Reasons().Probes(), 1);
+  desktop.RunFor(3800);
+  EXPECT_EQ(controller->Reasons().Probes(), 1) << "the reason stands until it is asked again";
+  EXPECT_EQ(host.lines[StateLine], "Page zoom 80 % - press Ctrl+0 in the browser");
+  desktop.RunFor(400);
+  EXPECT_EQ(controller->Reasons().Probes(), 2);
+  desktop.RunFor(20000);
+  EXPECT_EQ(controller->Reasons().Probes(), 7);
+
+  // Nothing reaches the browser for the probe: the one chord is the locator's zoom
+  // reset for a new window.
+  EXPECT_EQ(CountEvents(SimEventKind::Key), 2u);
+  EXPECT_EQ(CountEvents(SimEventKind::Button), 0u);
+  EXPECT_EQ(CountEvents(SimEventKind::Move), 0u);
+
+  // Zoomed back to 100 %: the normal texts return, and a game lost again is searched
+  // for afresh, not explained by the old reason.
+  PlatformBitmap page = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
+  test::DrawGame(page, {300, 150}, {});
+  desktop.Pixels(browser) = std::move(page);
+  RunUntilMonitoring();
+  desktop.Pixels(browser) = ZoomedPage(67);
+  desktop.RunFor(1000);
+  EXPECT_EQ(host.lines[StateLine], "Searching for game area");
+  desktop.RunFor(2000);
+  EXPECT_EQ(host.lines[StateLine], "Page zoom 67 % - press Ctrl+0 in the browser");
+}
+
+TEST_F(PlayControllerTest, AMinimisedOrCoveredGameWindowIsNamed) {
+  Open();
+  RunUntilMonitoring();
+  desktop.SetMinimised(game->Window(), true);
+  desktop.RunFor(1500);
+  EXPECT_EQ(host.lines[StateLine], "Game Not Found");
+  desktop.RunFor(1500);
+  EXPECT_EQ(host.lines[StateLine], "Game window minimised");
+  desktop.SetMinimised(game->Window(), false);
+  RunUntilMonitoring();
+
+  // A window over most of the game's: the search keeps looking at the game window
+  // and sees the other one.
+  const WindowHandle cover = desktop.AddWindow({.title = "Mail", .rect = {50, 0, 900, 800}});
+  desktop.RunFor(3000);
+  EXPECT_EQ(host.lines[StateLine], "Game window covered by another window");
+  desktop.Close(cover);
+  RunUntilMonitoring();
+
+  // Beside it, over less than half: not the reason.
+  const WindowHandle beside = desktop.AddWindow({.title = "Mail", .rect = {50, 0, 500, 800}});
+  desktop.RunFor(4000);
+  EXPECT_NE(host.lines[StateLine], "Game window covered by another window");
+  desktop.Close(beside);
+}
+
+TEST_F(PlayControllerTest, ABrowserMinimisedBeforeTheGameWasEverFoundIsNamed) {
+  Open(std::nullopt);
+  desktop.AddWindow({.className = "MozillaWindowClass", .title = "Slots", .rect = GameWindowRect, .minimised = true});
+  desktop.RunFor(1500);
+  EXPECT_EQ(host.lines[StateLine], "Game Not Found");
+  desktop.RunFor(500);
+  EXPECT_EQ(host.lines[StateLine], "Game window minimised");
 }
 
 TEST(FormatElapsed, KeepsCountingHoursPastADay) {

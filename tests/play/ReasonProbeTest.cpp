@@ -87,34 +87,41 @@ TEST(ScaleProbe, FindsTheGameAtEachLevelSmoothedOrByNearestPixels) {
     }
 }
 
-TEST(ScaleProbe, FindsTheOtherStripesAtOtherPlaces) {
-  struct Case { int stripe; Point origin; int percent; Resampling resampling; };
+TEST(ScaleProbe, FindsTheOtherAnchorsAtOtherPlaces) {
+  using test::Anchor;
+  struct Case { Anchor anchor; int resource; Point origin; int percent; Resampling resampling; };
   const Case cases[] = {
-      {997, {194, 89}, 50, Resampling::Smooth},  {997, {196, 93}, 80, Resampling::Nearest},
-      {997, {193, 87}, 175, Resampling::Smooth}, {996, {194, 89}, 75, Resampling::Nearest},
-      {996, {195, 91}, 90, Resampling::Smooth},  {996, {197, 95}, 250, Resampling::Nearest},
+      {Anchor::Stripe, 997, {194, 89}, 50, Resampling::Smooth},  {Anchor::Stripe, 997, {196, 93}, 80, Resampling::Nearest},
+      {Anchor::Stripe, 997, {193, 87}, 175, Resampling::Smooth}, {Anchor::Stripe, 996, {194, 89}, 75, Resampling::Nearest},
+      {Anchor::Stripe, 996, {195, 91}, 90, Resampling::Smooth},  {Anchor::Stripe, 996, {197, 95}, 250, Resampling::Nearest},
+      // The start screen's anchor, 178 pixels left of the origin.
+      {Anchor::Patch, 157, {196, 93}, 50, Resampling::Nearest},  {Anchor::Patch, 157, {194, 89}, 110, Resampling::Nearest},
+      {Anchor::Patch, 157, {195, 91}, 80, Resampling::Smooth},   {Anchor::Patch, 157, {193, 87}, 150, Resampling::Smooth},
   };
   const ScaleProbe probe(BuiltIn);
   for (const Case& c : cases) {
     test::GameLook look;
-    look.stripe = c.stripe;
+    look.anchor = c.anchor;
+    if (c.anchor == Anchor::Stripe) look.stripe = c.resource;
     PlatformBitmap page = test::BrowserPage(480, 340);
     test::DrawGame(page, c.origin, look);
     const auto match = probe.Find(Rescale(page, c.percent / 100.0, c.resampling));
-    ASSERT_TRUE(match) << c.stripe << " at " << c.percent << " % " << Name(c.resampling);
-    EXPECT_EQ(match->percent, c.percent) << c.stripe << " " << Name(c.resampling);
-    EXPECT_EQ(match->resource, c.stripe) << c.percent << " % " << Name(c.resampling);
+    ASSERT_TRUE(match) << c.resource << " at " << c.percent << " % " << Name(c.resampling);
+    EXPECT_EQ(match->percent, c.percent) << c.resource << " " << Name(c.resampling);
+    EXPECT_EQ(match->resource, c.resource) << c.percent << " % " << Name(c.resampling);
   }
 }
 
 TEST(ScaleProbe, AnUnscaledGameIsAt100AndAPageWithoutItHasNoScale) {
   const ScaleProbe probe(BuiltIn);
-  for (int stripe : {998, 997, 996}) {
+  for (int anchor : {998, 997, 996, 157}) {
     test::GameLook look;
-    look.stripe = stripe;
+    if (anchor == 157) look.anchor = test::Anchor::Patch;
+    else look.stripe = anchor;
     const auto match = probe.Find(Page(look));
-    ASSERT_TRUE(match) << stripe;
-    EXPECT_EQ(match->percent, 100) << stripe;
+    ASSERT_TRUE(match) << anchor;
+    EXPECT_EQ(match->percent, 100) << anchor;
+    EXPECT_EQ(match->resource, anchor);
   }
 
   // Neither a page without the game, at any scale, nor yellow and orange shapes that

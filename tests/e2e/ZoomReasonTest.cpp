@@ -1,0 +1,132 @@
+// The reason the assistant gives while the reference game is shown scaled in a real
+// Chromium: zoomed by the user with Ctrl+plus, and on a display scaled to 150 %. Needs
+// a display with a window manager, xdotool and Chromium; scripts/test provides them.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/x11/X11Desktop.h"
+#include "play/PlayController.h"
+#include "tests/e2e/PageTruth.h"
+#include "tests/support/Browser.h"
+#include "tests/support/RealTimeHost.h"
+
+namespace zelbo {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
+
+void Xdotool(const std::string& arguments) {
+  const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+class ZoomReasonTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    desktop = CreateX11Desktop();
+    if (!desktop) GTEST_SKIP() << "no X display";
+    if (!std::filesystem::exists(ZELBO_CHROMIUM)) GTEST_SKIP() << "no " << ZELBO_CHROMIUM;
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xdotool";
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    controller.reset();
+    browser.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  // Opens the game in an app window of `program` and starts the controller once the
+  // page has painted.
+  void OpenGame(const std::string& program, const std::string& query, int width, int height) {
+    browser = std::make_unique<test::Browser>(test::BrowserKind::Chromium, program, test::GameUrl(query), width, height);
+    ASSERT_TRUE(browser->Started());
+    const auto deadline = Clock::now() + 30s;
+    auto painted = [&] { return window != NoWindow && test::ParseTitle(desktop->WindowTitle(window)); };
+    while (Clock::now() < deadline && !painted()) {
+      for (WindowHandle w : desktop->TopLevelWindows())
+        if (desktop->WindowTitle(w).find("Reference Game") != std::string::npos) window = w;
+      std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(painted()) << "no browser window showed the game";
+    controller = std::make_unique<PlayController>(*desktop, host, host, host, settings, random, log, folder);
+    host.Attach(*controller);
+    controller->Start();
+  }
+
+  const std::string& Line() { return host.lines[StateLine]; }
+  bool RunUntilLine(const std::string& text, std::chrono::milliseconds limit) {
+    return host.RunUntil([&] { return Line() == text; }, limit);
+  }
+
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zelbo-e2e-zoom";
+  std::unique_ptr<Platform> desktop;
+  test::RealTimeHost host;
+  Settings settings;
+  Random random{5};
+  DebugLog log{folder / "debug.log"};
+  std::unique_ptr<test::Browser> browser;
+  std::unique_ptr<PlayController> controller;
+  WindowHandle window = NoWindow;
+};
+
+TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
+  OpenGame(ZELBO_CHROMIUM, "x=600&y=260&seed=8", 1280, 800);
+  ASSERT_TRUE(host.RunUntil([&] { return controller->Game().IsLocated(); }, 20s));
+  // The locator resets the zoom of a new browser window once, 3 s after it first saw
+  // it; the user zooms after that.
+  host.RunUntil(nullptr, 3500ms);
+  desktop->SetForegroundWindow(window);
+  host.RunUntil(nullptr, 500ms);
+  Xdotool("key --clearmodifiers ctrl+plus");
+  const auto zoomed = Clock::now();
+  ASSERT_TRUE(RunUntilLine("Page zoom 110 % - press Ctrl+0 in the browser", 10s)) << Line();
+  const long long named = Ms(Clock::now() - zoomed);
+  std::printf("[ e2e      ] Ctrl+plus: \"%s\" %lld ms after the key\n", Line().c_str(), named);
+  EXPECT_LE(named, 5000);
+  EXPECT_EQ(controller->Reasons().Probes(), 1) << "asked once, not at every search";
+
+  Xdotool("key --clearmodifiers ctrl+0");
+  const auto reset = Clock::now();
+  ASSERT_TRUE(RunUntilLine("Monitoring game...", 10s)) << Line();
+  std::printf("[ e2e      ] Ctrl+0: monitoring again %lld ms after the key\n", Ms(Clock::now() - reset));
+}
+
+TEST_F(ZoomReasonTest, ADisplayScaledTo150PercentIsNamed) {
+  // Chromium keeps the last of a repeated switch: a wrapper puts this one after the
+  // browser helper's own scale of 1.
+  const std::filesystem::path wrapper = folder / "chromium-at-150";
+  std::ofstream(wrapper) << "#!/bin/sh\nexec " << ZELBO_CHROMIUM << " \"$@\" --force-device-scale-factor=1.5\n";
+  ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
+  // 860 x 540 scaled: about 1290 x 810 on the screen, with the game inside. On its
+  // start screen: with the stripe shown, enlarged by whole pixels, the locator's
+  // tolerant match takes it for the game itself, and no reason is asked for.
+  OpenGame(wrapper.string(), "x=400&y=200&seed=8", 860, 540);
+  const auto opened = Clock::now();
+  ASSERT_TRUE(RunUntilLine("Page zoom 150 % - press Ctrl+0 in the browser", 20s)) << Line();
+  std::printf("[ e2e      ] display at 150 %%: \"%s\" %lld ms after the page was painted\n", Line().c_str(),
+              Ms(Clock::now() - opened));
+  // The locator's zoom reset for the new window changes nothing here; asked again, the
+  // answer stays.
+  const int asked = controller->Reasons().Probes();
+  host.RunUntil(nullptr, 5s);
+  EXPECT_GT(controller->Reasons().Probes(), asked);
+  EXPECT_EQ(Line(), "Page zoom 150 % - press Ctrl+0 in the browser");
+  EXPECT_FALSE(controller->Game().IsLocated());
+}
+
+}  // namespace
+}  // namespace zelbo
