@@ -25,7 +25,7 @@ def ms(b):
     return b["cpu_time"] * scale
 
 
-match, read = benchmarks("match.json"), benchmarks("read.json")
+match, read, probe = benchmarks("match.json"), benchmarks("read.json"), benchmarks("probe.json")
 rows = []
 print(f"{'benchmark':44} {'ms':>10} {'x read':>8}")
 for name, b in match.items():
@@ -33,7 +33,7 @@ for name, b in match.items():
     floor = match.get(f"BM_ReadBytes/{size}")
     ratio = ms(b) / ms(floor) if floor else float("nan")
     print(f"{name:44} {ms(b):10.4f} {ratio:8.2f}")
-for name, b in read.items():
+for name, b in {**read, **probe}.items():
     print(f"{name:44} {ms(b):10.4f}")
 
 
@@ -84,6 +84,8 @@ result = {
     "opencv_ms": max(opencv) if opencv else None,
     "state_read_ms": ms(read["BM_StateRead_Partial"]) if "BM_StateRead_Partial" in read else None,
     "text_line_ms": ms(read["BM_ReadTextLine"]) if "BM_ReadTextLine" in read else None,
+    # Why the game is not found, over a 1280 x 800 snapshot without it.
+    "scale_probe_ms": ms(probe["BM_ScaleProbe_NoGame"]) if "BM_ScaleProbe_NoGame" in probe else None,
     "capture_shm_ms": capture.get("shm"),
     "capture_plain_ms": capture.get("plain"),
     "monitor_cpu_percent": monitor.get("cpu_percent"),
