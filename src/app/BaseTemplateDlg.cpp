@@ -17,6 +17,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/ProgramOptions.h"
+#include "app/SoundFile.h"
 #include "play/SettingsStore.h"
 #include "support/Sites.h"
 #include "support/Support.h"
@@ -371,6 +372,8 @@ void CBaseTemplateDlg::PlayStartSound() {
     startSound_ = ui::BuiltInSoundUrl();
   } else {
     startSound_ = QUrl::fromLocalFile(local).toString();
+    // Anything but a wave file of a start sound's size stays as quiet as a missing file.
+    if (!IsPlayableSoundFile(local)) return;
   }
   sound_ = std::make_unique<QSoundEffect>();
   sound_->setSource(QUrl(startSound_));

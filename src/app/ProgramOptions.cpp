@@ -21,6 +21,7 @@
 #include <iterator>
 #include <utility>
 
+#include "app/SoundFile.h"
 #include "play/SettingsStore.h"
 #include "ui/UiResources.h"
 
@@ -224,7 +225,10 @@ void CProgramOptions::OnPlaySound() {
   }
   QUrl source = QUrl::fromLocalFile(path);
   // An installed program has no sound beside it: the default name plays the one it carries.
-  if (!QFileInfo::exists(path) && text.toStdString() == Settings{}.soundFile) source = QUrl(ui::BuiltInSoundUrl());
+  if (!QFileInfo::exists(path) && text.toStdString() == Settings{}.soundFile)
+    source = QUrl(ui::BuiltInSoundUrl());
+  else if (!IsPlayableSoundFile(path))
+    return;
   if (!sound_) sound_ = std::make_unique<QSoundEffect>();
   sound_->setSource(source);
   sound_->play();
