@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "tests/ui/Rendering.h"
@@ -40,12 +41,14 @@ class CannedServer {
   [[nodiscard]] QString Url(const QString& path = "/news.txt") const {
     return QString("http://127.0.0.1:%1%2").arg(Port()).arg(path);
   }
+  [[nodiscard]] int Connections() const { return connections_; }
   [[nodiscard]] int Requests() const { return requests_; }
   [[nodiscard]] int Closed() const { return closed_; }
 
  private:
   void Accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      ++connections_;
       QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++closed_; });
       if (onConnect_) {
         Answer(*socket, answers_.at("*"));
@@ -79,6 +82,7 @@ class CannedServer {
   std::map<QTcpSocket*, QByteArray> buffers_;
   bool stall_;
   bool onConnect_;
+  int connections_ = 0;
   int requests_ = 0;
   int closed_ = 0;
 };
@@ -317,6 +321,13 @@ struct FailureCase {
 TEST_F(TickerTest, FailuresAreRecordedAndEndTheTicker) {
   const QByteArray good = Response(Item("ALL", 60, "news"));
   const QByteArray huge = Item("ALL", 60, QByteArray(StatusBarTicker::MaxFileSize, 'x'));
+  // A whole item in the first 100 bytes of an announced 5000, so that taking a cut-off
+  // file would show it.
+  QByteArray cutOff = Item("ALL", 60, "cut");
+  cutOff += QByteArray(100 - cutOff.size(), '\n');
+  std::mt19937 generator(11);
+  QByteArray noise(4096, '\0');
+  for (char& c : noise) c = char(generator());
   const QString local = "http://127.0.0.1:{port}/news.txt";
   quint16 closedPort = 0;
   {
@@ -342,6 +353,10 @@ TEST_F(TickerTest, FailuresAreRecordedAndEndTheTicker) {
       {"no address", {{"*", good}}, "", TickerDownloadFailed},
       {"no whole item", {{"*", Response("7/1/2019 9:00\r\n7/31/2019 9:00\r\n60\r\nALL\r\n")}}, local, TickerFileEmpty},
       {"stops at a bad date", {{"*", Response("7/1/2019\r\n" + Item("ALL", 60, "news"))}}, local, TickerFileEmpty},
+      {"binary content", {{"*", Response(noise)}}, local, TickerFileEmpty},
+      {"closed part-way through the body", {{"*", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + cutOff}}, local,
+       TickerDownloadFailed},
+      {"never answers", {{"*", ""}}, local, TickerDownloadFailed, true, true, 300},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -443,19 +458,32 @@ TEST_F(TickerTest, InitEmptiesTheLastError) {
 }
 
 // Ending the program during a download neither waits for the site nor leaves the
-// connection open.
+// connection open, whether the site stalls part-way or never says a word.
 TEST_F(TickerTest, DestroyingDuringADownloadReturnsAtOnce) {
-  CannedServer server({{"*", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart"}}, true);
-  StatusBarTicker& t = Ticker(server.Url());
-  t.Start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return server.Requests() > 0; }, 10000));
-  QTest::qWait(100);
-  EXPECT_EQ(ended, 0);
-  QElapsedTimer clock;
-  clock.start();
-  ticker.reset();
-  EXPECT_LT(clock.elapsed(), 2000);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return server.Closed() > 0; }, 5000));
+  const struct {
+    const char* name;
+    QByteArray answer;
+    bool onConnect;
+  } servers[] = {
+      {"stalls part-way", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\npart", false},
+      {"never answers", "", true},
+  };
+  for (const auto& s : servers) {
+    SCOPED_TRACE(s.name);
+    ended = 0;
+    CannedServer server({{"*", s.answer}}, true, s.onConnect);
+    StatusBarTicker& t = Ticker(server.Url());
+    t.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.Connections() > 0; }, 10000));
+    QTest::qWait(100);
+    EXPECT_EQ(ended, 0);
+    QElapsedTimer clock;
+    clock.start();
+    ticker.reset();
+    // Far below the 15 s the download may take.
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.Closed() > 0; }, 5000));
+  }
 }
 
 }  // namespace
