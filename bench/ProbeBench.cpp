@@ -1,6 +1,7 @@
 // The zoom probe over a 1280 x 800 snapshot of the game window: a browser page without
-// the game (what it sees whenever the search keeps failing for any other reason), and
-// the same page with the game zoomed to 125 % by nearest pixels, as a canvas is.
+// the game (what it sees whenever the search keeps failing for any other reason), the
+// same page with the game zoomed to 125 % by nearest pixels, as a canvas is, and a page
+// made to cost it the most.
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,18 @@ void BM_ScaleProbe_Zoomed125(benchmark::State& state) {
   Probe(state, zoomed);
 }
 BENCHMARK(BM_ScaleProbe_Zoomed125)->Unit(benchmark::kMillisecond);
+
+// The worst page for it: every pixel in the colours of a stripe, in bands and blocks of
+// about a stripe's size, each of which must be measured.
+void BM_ScaleProbe_StripeColours(benchmark::State& state) {
+  PlatformBitmap page = PlatformBitmap::Create(Width, Height, 24);
+  for (int y = 0; y < Height; y += 12)
+    for (int x = 0; x < Width; x += 8)
+      page.FillRect({x, y, x + 8, y + 12}, ((x / 8 + y / 12) % 3 == 0) ? Rgb(255, 150, 0) : Rgb(255, 215, 40));
+  for (int y = 0; y < Height; y += 100) page.FillRect({0, y, Width, y + 20}, Rgb(255, 215, 40));
+  Probe(state, page);
+}
+BENCHMARK(BM_ScaleProbe_StripeColours)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelbo

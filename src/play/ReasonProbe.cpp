@@ -377,7 +377,9 @@ std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Anchor& an
   if (!shortEnough) return std::nullopt;
   const int midY = y + (up + down) / 2;
   int leftRun = 0, rightRun = 0;
-  if (!runFrom(x, midY, 1, 0, leftRun, rightRun)) return std::nullopt;
+  const bool narrowEnough = runFrom(x, midY, 1, 0, leftRun, rightRun);
+  grow(x + leftRun, y + up, x + rightRun, y + down);
+  if (!narrowEnough) return std::nullopt;
   const int left = x + leftRun, right = x + rightRun;
   // Down the column most like the body: in a narrow body every column is a blend.
   int midX = (left + right) / 2;

@@ -87,10 +87,13 @@ TEST(ScaleProbe, FindsTheGameAtEachLevelSmoothedOrByNearestPixels) {
     }
 }
 
-TEST(ScaleProbe, FindsTheOtherAnchorsAtOtherPlaces) {
+TEST(ScaleProbe, FindsTheOtherAnchorsAndTellsCloseLevelsApart) {
   using test::Anchor;
   struct Case { Anchor anchor; int resource; Point origin; int percent; Resampling resampling; };
   const Case cases[] = {
+      // By nearest pixels the stripe's 23 rows are 18 here both at 75 and at 80 %: only
+      // the template drawn at each tells them apart.
+      {Anchor::Stripe, 998, {193, 89}, 75, Resampling::Nearest}, {Anchor::Stripe, 998, {195, 93}, 80, Resampling::Nearest},
       {Anchor::Stripe, 997, {194, 89}, 50, Resampling::Smooth},  {Anchor::Stripe, 997, {196, 93}, 80, Resampling::Nearest},
       {Anchor::Stripe, 997, {193, 87}, 175, Resampling::Smooth}, {Anchor::Stripe, 996, {194, 89}, 75, Resampling::Nearest},
       {Anchor::Stripe, 996, {195, 91}, 90, Resampling::Smooth},  {Anchor::Stripe, 996, {197, 95}, 250, Resampling::Nearest},
