@@ -456,12 +456,17 @@ TEST_F(X11DesktopTest, WindowsVanishingWhileQueriedGiveOrdinaryAnswers) {
   XSetErrorHandler(previous);
   EXPECT_EQ(strayErrors, 0);
   EXPECT_GT(seen.size(), 3u) << "too few windows came and went to test anything";
-  // The maker has gone, and its windows with it.
+  // The maker has gone, and its windows with it; once the window manager has caught
+  // up, the list has forgotten them too (and the next test finds a quiet screen).
   for (const WindowHandle w : seen) {
     EXPECT_FALSE(desktop->IsWindow(w));
     EXPECT_FALSE(desktop->IsWindowVisible(w));
     EXPECT_EQ(desktop->WindowTitle(w), "");
   }
+  EXPECT_TRUE(Eventually([&] {
+    const auto list = desktop->TopLevelWindows();
+    return std::none_of(list.begin(), list.end(), [&](WindowHandle w) { return seen.contains(w); });
+  }));
 }
 
 // ---- Foreground --------------------------------------------------------------------
