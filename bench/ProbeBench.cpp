@@ -33,7 +33,8 @@ void BM_ScaleProbe_Zoomed125(benchmark::State& state) {
   PlatformBitmap zoomed = PlatformBitmap::Create(Width, Height, 24);
   for (int y = 0; y < Height; ++y)
     for (int x = 0; x < Width; ++x)
-      zoomed.SetPixel(x, y, page.GetPixel(std::min(x * 4 / 5, page.Width() - 1), std::min(y * 4 / 5, page.Height() - 1)));
+      zoomed.SetPixel(x, y, page.GetPixel(std::min(x * 4 / 5, page.Width() - 1),
+                                          std::min(y * 4 / 5, page.Height() - 1)));
   Probe(state, zoomed);
 }
 BENCHMARK(BM_ScaleProbe_Zoomed125)->Unit(benchmark::kMillisecond);

@@ -101,7 +101,9 @@ struct ScaleProbe::Anchor {
   int bodyLeft = 0, bodyTop = 0, bodyWidth = 0, bodyHeight = 0;
   float runTolerance = 0;
 
-  [[nodiscard]] const Px& At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+  [[nodiscard]] const Px& At(int x, int y) const {
+    return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+  }
   [[nodiscard]] bool InBody(const Px& p) const { return Distance(p, body) <= runTolerance; }
 };
 
@@ -431,9 +433,10 @@ std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Anchor& an
     const double anchorTop = vertical.low->edge - anchor.bodyTop * factor;
     // Across, the run's middle stands for the body's where neither side was measured.
     const bool across = horizontal.low || horizontal.high;
-    const double anchorLeft = horizontal.low ? horizontal.low->edge - anchor.bodyLeft * factor
-                              : horizontal.high ? horizontal.high->edge - (anchor.bodyLeft + anchor.bodyWidth) * factor
-                                                : (left + right + 1) / 2.0 - (anchor.bodyLeft + anchor.bodyWidth / 2.0) * factor;
+    const double anchorLeft =
+        horizontal.low    ? horizontal.low->edge - anchor.bodyLeft * factor
+        : horizontal.high ? horizontal.high->edge - (anchor.bodyLeft + anchor.bodyWidth) * factor
+                          : (left + right + 1) / 2.0 - (anchor.bodyLeft + anchor.bodyWidth / 2.0) * factor;
     for (Drawing drawing : {Drawing::Averaged, Drawing::Interpolated, Drawing::Nearest}) {
       const bool nearest = drawing == Drawing::Nearest;
       const double slack = nearest ? 0.5 : 0.25;
@@ -463,7 +466,8 @@ ScaleProbe::ScaleProbe(const std::function<PlatformBitmap(int)>& load) {
     const Anchor& a = anchors_[i];
     auto cells = [&a](int channel) {
       const float c = a.body[std::size_t(channel)];
-      return std::pair{std::clamp(int(c - a.runTolerance), 0, 255) >> 3, std::clamp(int(c + a.runTolerance), 0, 255) >> 3};
+      return std::pair{std::clamp(int(c - a.runTolerance), 0, 255) >> 3,
+                       std::clamp(int(c + a.runTolerance), 0, 255) >> 3};
     };
     const auto [r0, r1] = cells(0);
     const auto [g0, g1] = cells(1);
@@ -527,7 +531,8 @@ std::string ReasonText(const NotFoundReason& reason) {
                                       [&](const ScaleLevel& l) { return l.percent == reason.percent; });
       const std::string percent = std::to_string(reason.percent) + " %";
       // Ctrl+0 is the first thing to try wherever it can be the cause.
-      if (level != ScaleLevels.end() && level->pageZoom) return "Page zoom " + percent + " - press Ctrl+0 in the browser";
+      if (level != ScaleLevels.end() && level->pageZoom)
+        return "Page zoom " + percent + " - press Ctrl+0 in the browser";
       return "Display scaled " + percent + " - the game must be shown at 100 %";
     }
   }
@@ -567,7 +572,7 @@ double CoveredShare(const Platform& platform, WindowHandle window) {
   return covered / (double(target.Width()) * double(target.Height()));
 }
 
-ReasonProbe::ReasonProbe(Platform& platform)
+ReasonProbe::ReasonProbe(const Platform& platform)
     : platform_(platform), scales_([&platform](int n) { return platform.LoadTemplateBitmap(n); }) {}
 
 NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot) {

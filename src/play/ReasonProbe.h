@@ -93,21 +93,23 @@ struct NotFoundReason {
 [[nodiscard]] double CoveredShare(const Platform& platform, WindowHandle window);
 
 // Finds the reason on the desktop. Cheap enough for every few seconds, but meant only
-// for a search that keeps failing.
+// for a search that keeps failing. It only looks: nothing is sent to any window.
 class ReasonProbe {
  public:
-  explicit ReasonProbe(Platform& platform);
+  explicit ReasonProbe(const Platform& platform);
 
   // `known` is the window the game was last found in (NoWindow if never), `searched`
   // the window the last search looked at and `snapshot` what it saw of that window
-  // (the null bitmap if nothing).
+  // (the null bitmap if nothing). In turn: the game's window minimised, mostly under
+  // other windows (a browser's, if the game was never found), or the snapshot's anchor
+  // at a level other than 100 %.
   NotFoundReason Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot);
 
+  // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
-  [[nodiscard]] const ScaleProbe& Scales() const { return scales_; }
 
  private:
-  Platform& platform_;
+  const Platform& platform_;
   ScaleProbe scales_;
   int probes_ = 0;
 };

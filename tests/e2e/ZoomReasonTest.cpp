@@ -52,7 +52,8 @@ class ZoomReasonTest : public ::testing::Test {
   // Opens the game in an app window of `program` and starts the controller once the
   // page has painted.
   void OpenGame(const std::string& program, const std::string& query, int width, int height) {
-    browser = std::make_unique<test::Browser>(test::BrowserKind::Chromium, program, test::GameUrl(query), width, height);
+    browser =
+        std::make_unique<test::Browser>(test::BrowserKind::Chromium, program, test::GameUrl(query), width, height);
     ASSERT_TRUE(browser->Started());
     const auto deadline = Clock::now() + 30s;
     auto painted = [&] { return window != NoWindow && test::ParseTitle(desktop->WindowTitle(window)); };

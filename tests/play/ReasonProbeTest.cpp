@@ -93,13 +93,19 @@ TEST(ScaleProbe, FindsTheOtherAnchorsAndTellsCloseLevelsApart) {
   const Case cases[] = {
       // By nearest pixels the stripe's 23 rows are 18 here both at 75 and at 80 %: only
       // the template drawn at each tells them apart.
-      {Anchor::Stripe, 998, {193, 89}, 75, Resampling::Nearest}, {Anchor::Stripe, 998, {195, 93}, 80, Resampling::Nearest},
-      {Anchor::Stripe, 997, {194, 89}, 50, Resampling::Smooth},  {Anchor::Stripe, 997, {196, 93}, 80, Resampling::Nearest},
-      {Anchor::Stripe, 997, {193, 87}, 175, Resampling::Smooth}, {Anchor::Stripe, 996, {194, 89}, 75, Resampling::Nearest},
-      {Anchor::Stripe, 996, {195, 91}, 90, Resampling::Smooth},  {Anchor::Stripe, 996, {197, 95}, 250, Resampling::Nearest},
+      {Anchor::Stripe, 998, {193, 89}, 75, Resampling::Nearest},
+      {Anchor::Stripe, 998, {195, 93}, 80, Resampling::Nearest},
+      {Anchor::Stripe, 997, {194, 89}, 50, Resampling::Smooth},
+      {Anchor::Stripe, 997, {196, 93}, 80, Resampling::Nearest},
+      {Anchor::Stripe, 997, {193, 87}, 175, Resampling::Smooth},
+      {Anchor::Stripe, 996, {194, 89}, 75, Resampling::Nearest},
+      {Anchor::Stripe, 996, {195, 91}, 90, Resampling::Smooth},
+      {Anchor::Stripe, 996, {197, 95}, 250, Resampling::Nearest},
       // The start screen's anchor, 178 pixels left of the origin.
-      {Anchor::Patch, 157, {196, 93}, 50, Resampling::Nearest},  {Anchor::Patch, 157, {194, 89}, 110, Resampling::Nearest},
-      {Anchor::Patch, 157, {195, 91}, 80, Resampling::Smooth},   {Anchor::Patch, 157, {193, 87}, 150, Resampling::Smooth},
+      {Anchor::Patch, 157, {196, 93}, 50, Resampling::Nearest},
+      {Anchor::Patch, 157, {194, 89}, 110, Resampling::Nearest},
+      {Anchor::Patch, 157, {195, 91}, 80, Resampling::Smooth},
+      {Anchor::Patch, 157, {193, 87}, 150, Resampling::Smooth},
   };
   const ScaleProbe probe(BuiltIn);
   for (const Case& c : cases) {
