@@ -386,11 +386,11 @@ class WindowChurn {
     for (int i = 0;; ++i) {
       pollfd closed{stop, POLLIN, 0};
       if (::poll(&closed, 1, 0) != 0) return 0;
-      WindowSpec spec;
-      spec.title = "Churn " + std::to_string(i);
-      spec.className = Class;
-      spec.rect = {100 + i % 7 * 40, 100 + i % 5 * 30, 700 + i % 7 * 40, 600 + i % 5 * 30};
-      const Window w = client->Create(spec);
+      WindowSpec outer;
+      outer.title = "Churn " + std::to_string(i);
+      outer.className = Class;
+      outer.rect = {100 + i % 7 * 40, 100 + i % 5 * 30, 700 + i % 7 * 40, 600 + i % 5 * 30};
+      const Window w = client->Create(outer);
       WindowSpec inner;
       inner.parent = w;
       inner.rect = {10, 10, 200, 150};
