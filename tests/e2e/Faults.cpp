@@ -1,0 +1,323 @@
+#include "tests/e2e/Faults.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace zelbo::e2e {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Title(GameSession& s) { return s.Desktop().WindowTitle(s.Game()); }
+
+int Clicks(GameSession& s) {
+  const auto truth = s.Read();
+  return truth ? truth->clicks : -1;
+}
+
+// Once the page has shown its buttons for `shown`, within the limit: what it said
+// when they came up.
+std::optional<test::Truth> ButtonsShownFor(GameSession& s, milliseconds shown, milliseconds limit) {
+  std::optional<test::Truth> up;
+  Clock::time_point upAt;
+  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
+    const auto t = s.Read();
+    if (t && t->state[0] == 'X' && !up) {
+      up = t;
+      upAt = Clock::now();
+    }
+    if (up && Clock::now() - upAt >= shown) break;
+  }
+  return up;
+}
+
+}  // namespace
+
+// ---- The faults ------------------------------------------------------------------------
+
+// Between two places right of the program's window: where the game was then shows the
+// test's desktop or another part of the page.
+void Moved(GameSession& s) {
+  const Point to = s.GameRect().left >= 400 ? Point{250, 259} : Point{600, 120};
+  ASSERT_TRUE(s.MoveGame(to)) << "the window manager did not move the browser";
+}
+
+// Smaller or back to its size, so that the page's canvas is drawn anew; the game keeps
+// its place in the page.
+void Resized(GameSession& s) {
+  const Size to = s.BrowserSize().width == 1280 ? Size{1100, 700} : Size{1280, 800};
+  ASSERT_TRUE(s.ResizeGame(to)) << "the window manager did not resize the browser";
+}
+
+// Gone from the screen AutoPlay stops, as for a closed window; restored, the game is
+// found again and the user presses AutoPlay.
+void MinimisedAndRestored(GameSession& s) {
+  const std::string id = std::to_string(s.Game());
+  std::size_t from = s.Program().LineCount();
+  ASSERT_TRUE(Xdotool("windowminimize --sync " + id));
+  EXPECT_TRUE(s.Program().WaitForLine("AutoPlay off", 10s, from)) << "AutoPlay went on with the game minimised";
+  from = s.Program().LineCount();
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + id));
+  ASSERT_TRUE(s.Program().WaitForLine("line 0: Monitoring game...", 20s, from)) << "not found again when restored";
+  ASSERT_TRUE(s.PressAutoPlay());
+}
+
+namespace {
+
+Rect AroundTheGame(GameSession& s) {
+  const Rect game = s.GameRect();
+  return {game.left - 20, game.top - 20, game.right + 20, game.bottom + 20};
+}
+
+}  // namespace
+
+// A window of another program opened over the game takes the focus: nothing is
+// clicked while it has it, and after the grace of 3 s the window brings the game back
+// to the front and plays on.
+void CoveredByAnotherProgram(GameSession& s) {
+  const int clicks = Clicks(s);
+  const WindowHandle cover = s.Windows().OpenCover(AroundTheGame(s));
+  // As the user's click into it would; the window manager may not focus a new window.
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(cover)));
+  std::this_thread::sleep_for(2s);
+  EXPECT_EQ(Clicks(s), clicks) << "clicked while another program had the focus";
+  EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "the game was not brought to the front again";
+  s.Windows().CloseWindow(cover);
+}
+
+// A window on top that takes no focus, as a notification does: the game stays the
+// foreground window while it is hidden, and nothing may be clicked through it.
+void CoveredKeepingTheFocus(GameSession& s) {
+  const int clicks = Clicks(s);
+  const WindowHandle overlay = s.Windows().OpenOverlay(AroundTheGame(s));
+  std::this_thread::sleep_for(4s);
+  EXPECT_EQ(Clicks(s), clicks) << "clicked the game under a window on top of it";
+  s.Windows().CloseWindow(overlay);
+  EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on once uncovered";
+}
+
+// The user types a line in another window: every key reaches it, and play goes on
+// once the window has brought the game back.
+void TypingElsewhere(GameSession& s) {
+  const int clicks = Clicks(s);
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Windows().Notes())));
+  const int keys = s.Windows().NotesKeys();
+  const std::string line = "cards on the table";
+  ASSERT_TRUE(Xdotool("type --delay 40 '" + line + "'"));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(s.Windows().NotesKeys() - keys, int(line.size())) << "keys went elsewhere while the user typed";
+  EXPECT_EQ(Clicks(s), clicks) << "clicked while the user typed in another window";
+  EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on";
+}
+
+// Presses the button over the test's pad, off every window of the program and the
+// game, and holds it still: no click comes while it is held, and after 3 s AutoPlay
+// stops. The user presses AutoPlay again.
+void HeldOffTheGame(GameSession& s) {
+  Platform& desktop = s.Desktop();
+  const int clicks = Clicks(s), pressed = s.Windows().PadPresses();
+  desktop.SendMouseMove(s.Windows().PadCentre());
+  std::this_thread::sleep_for(100ms);
+  const std::size_t from = s.Program().LineCount();
+  desktop.SendMouseButton(MouseButton::Left, true);
+  const auto down = Clock::now();
+  const bool stopped = s.Program().WaitForLine("AutoPlay off", 10s, from);
+  const auto held = std::chrono::duration_cast<milliseconds>(Clock::now() - down);
+  EXPECT_EQ(Clicks(s), clicks) << "clicked while the user held the button";
+  desktop.SendMouseButton(MouseButton::Left, false);
+  EXPECT_TRUE(stopped) << "AutoPlay went on while the button was held still";
+  EXPECT_GE(held, 2900ms) << "AutoPlay stopped before the button was held for 3 s";
+  EXPECT_EQ(s.Windows().PadPresses(), pressed + 1) << "the test's own press";
+  ASSERT_TRUE(s.PressAutoPlay());
+}
+
+// Presses and holds the STOP button itself for 4 s, three of the window's turns in
+// each of which it would click the anchor button: AutoPlay goes on while it is held
+// and after, since the pointer leaves the button before it is released, and no click
+// comes while it is held.
+void HeldOnAutoPlay(GameSession& s) {
+  Platform& desktop = s.Desktop();
+  const auto button = s.AutoPlayButton();
+  ASSERT_TRUE(button);
+  const auto truth = s.Read();
+  ASSERT_TRUE(truth && truth->state[6] == 'X') << "the page shows no anchor button to click";
+  const std::size_t from = s.Program().LineCount();
+  desktop.SendMouseMove(*button);
+  std::this_thread::sleep_for(100ms);
+  desktop.SendMouseButton(MouseButton::Left, true);
+  std::this_thread::sleep_for(4s);
+  EXPECT_EQ(Clicks(s), truth->clicks) << "clicked while the user held the button";
+  desktop.SendMouseMove(s.Windows().PadCentre());
+  std::this_thread::sleep_for(300ms);
+  desktop.SendMouseButton(MouseButton::Left, false);
+  std::this_thread::sleep_for(1500ms);
+  const auto off = s.Program().LastIndexOf("AutoPlay off");
+  EXPECT_TRUE(!off || *off < from) << "AutoPlay stopped while its own button was held";
+  EXPECT_TRUE(s.WaitForClicksAbove(truth->clicks, 10s)) << "play did not go on";
+}
+
+// Zoomed in, the page no longer shows the game's pixels: the game is lost and the
+// window clicks nothing, though the page shows its buttons again meanwhile. At 100 %
+// it is found again and play goes on.
+void ZoomedAndReset(GameSession& s) {
+  const std::string id = std::to_string(s.Game());
+  const int clicks = Clicks(s);
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + id + " key --clearmodifiers ctrl+plus"));
+  const auto up = ButtonsShownFor(s, 3s, 15s);
+  ASSERT_TRUE(up) << "the page showed no buttons while zoomed";
+  const auto zoomed = s.Read();
+  ASSERT_TRUE(zoomed);
+  EXPECT_EQ(zoomed->clicks, clicks) << "clicked the zoomed page: " << Title(s);
+  // A spin begun or a bet changed would show in the page's state.
+  EXPECT_EQ(zoomed->spins, up->spins) << "played the zoomed page";
+  EXPECT_EQ(zoomed->state, up->state) << "played the zoomed page";
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + id + " key --clearmodifiers ctrl+0"));
+  bool spun = false;
+  for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline && !spun; std::this_thread::sleep_for(50ms)) {
+    const auto t = s.Read();
+    spun = t && (t->spins > zoomed->spins || t->state[0] == '.');
+  }
+  EXPECT_TRUE(spun) << "not found again at 100 %: " << Title(s);
+}
+
+// F5 in the middle of a spin: the page starts again from its start screen with an
+// account of its own, and the window plays on.
+void ReloadedMidSpin(GameSession& s) {
+  const auto before = s.Read();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->stray, 0) << "before the reload";
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Game()) + " key --clearmodifiers F5"));
+  bool reloaded = false;
+  for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline && !reloaded;
+       std::this_thread::sleep_for(50ms)) {
+    const auto t = s.Read();
+    reloaded = t && t->clicks < before->clicks;
+  }
+  ASSERT_TRUE(reloaded) << "the page was not reloaded: " << Title(s);
+}
+
+// The user closes the browser: AutoPlay stops. A new one shows the game again, the
+// window finds it and the user presses AutoPlay.
+void ClosedAndReopened(GameSession& s) {
+  const auto before = s.Read();
+  ASSERT_TRUE(before);
+  EXPECT_EQ(before->stray, 0) << "before closing";
+  std::size_t from = s.Program().LineCount();
+  ASSERT_TRUE(s.CloseGame()) << "the browser did not close";
+  EXPECT_TRUE(s.Program().WaitForLine("AutoPlay off", 10s, from)) << "AutoPlay went on with the game closed";
+  from = s.Program().LineCount();
+  ASSERT_TRUE(s.OpenGame(s.Query(), s.Place(), s.BrowserSize()));
+  ASSERT_TRUE(s.Program().WaitForLine("line 0: Monitoring game...", 30s, from)) << "the new game was not found";
+  ASSERT_TRUE(s.PressAutoPlay());
+}
+
+const std::vector<Fault>& AllFaults() {
+  // Those that hide the game keep the spins only: the window searches the screen for
+  // it again a region per turn, and a win shown meanwhile is not seen.
+  static const std::vector<Fault> faults = {
+      {"Moved", Kept::All, 1s, &Moved},
+      {"Resized", Kept::Spins, 300ms, &Resized},
+      {"MinimisedAndRestored", Kept::Spins, 300ms, &MinimisedAndRestored},
+      {"CoveredByAnotherProgram", Kept::Spins, 300ms, &CoveredByAnotherProgram},
+      {"CoveredKeepingTheFocus", Kept::Spins, 300ms, &CoveredKeepingTheFocus},
+      {"TypingElsewhere", Kept::All, 5s, &TypingElsewhere},
+      {"HeldOnAutoPlay", Kept::All, 6s, &HeldOnAutoPlay},
+      {"HeldOffTheGame", Kept::All, 6s, &HeldOffTheGame},
+      {"ZoomedAndReset", Kept::Spins, 300ms, &ZoomedAndReset},
+      {"ReloadedMidSpin", Kept::None, 300ms, &ReloadedMidSpin},
+      {"ClosedAndReopened", Kept::None, 300ms, &ClosedAndReopened},
+  };
+  return faults;
+}
+
+// ---- The checks --------------------------------------------------------------------------
+
+void ExpectEqual(const Moment& m, const std::string& when) {
+  std::printf("[ e2e      ] %s: window spins %d tokens %d best %d; page spins %d tokens %d best %d;"
+              " %d clicks, %d off the buttons\n",
+              when.c_str(), m.window.spins, m.window.tokens, m.window.best, m.page.spins, m.page.tokens, m.page.best,
+              m.page.clicks, m.page.stray);
+  EXPECT_EQ(m.window.spins, m.page.spins) << when;
+  EXPECT_EQ(m.window.tokens, m.page.tokens) << when;
+  EXPECT_EQ(m.window.best, m.page.best) << when;
+  EXPECT_EQ(m.page.stray, 0) << when << ": a click of the page's hit no button";
+}
+
+void ExpectSameIncrease(const Moment& a, const Moment& b, const std::string& what) {
+  EXPECT_EQ(b.window.spins - a.window.spins, b.page.spins - a.page.spins) << what;
+  EXPECT_EQ(b.window.tokens - a.window.tokens, b.page.tokens - a.page.tokens) << what;
+  // The window's best rises only by wins the page paid meanwhile, and to the page's
+  // new best when there is one.
+  const int newBest = b.page.best > a.page.best ? b.page.best : 0;
+  EXPECT_GE(b.window.best, std::max(a.window.best, newBest)) << what;
+  EXPECT_LE(b.window.best, std::max(a.window.best, b.page.best)) << what;
+  EXPECT_EQ(b.page.stray, 0) << what << ": a click of the page's hit no button";
+}
+
+void ExpectNoWrongPress(Desk& desk, const std::string& when) {
+  EXPECT_TRUE(desk.WrongPresses().empty()) << when << ": presses on the test's windows: " << desk.Describe();
+}
+
+void Tally::Add(const Moment& a, const Moment& b) {
+  window.spins += b.window.spins - a.window.spins;
+  window.tokens += b.window.tokens - a.window.tokens;
+  page.spins += b.page.spins - a.page.spins;
+  page.tokens += b.page.tokens - a.page.tokens;
+  seconds += std::chrono::duration_cast<std::chrono::seconds>(b.at - a.at).count();
+}
+
+void PlayThrough(GameSession& s, const Fault& fault, milliseconds spin, Moment& last, bool& equal, Tally& tally) {
+  Moment before = last;
+  if (Clock::now() + fault.needs > last.spinEnds) {
+    const auto quiet = s.QuietMoment(spin, fault.needs, 60s);
+    ASSERT_TRUE(quiet) << "no spin began: " << Title(s);
+    before = *quiet;
+    // Play left alone since the last moment.
+    ExpectSameIncrease(last, before, std::string("before ") + fault.name);
+    tally.Add(last, before);
+  }
+  fault.act(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(s.Program().Running()) << "the window's process ended";
+
+  const auto after = s.QuietMoment(spin, 0ms, 60s);
+  ASSERT_TRUE(after) << "play did not go on: " << Title(s);
+  Moment from = before, to = *after;
+  switch (fault.kept) {
+    case Kept::All:
+      EXPECT_GT(after->page.spins, before.page.spins) << "no spin was completed after the fault";
+      ExpectSameIncrease(before, *after, std::string("through ") + fault.name);
+      if (equal) ExpectEqual(*after, std::string("after ") + fault.name);
+      break;
+    case Kept::Spins:
+      EXPECT_EQ(after->window.spins - before.window.spins, after->page.spins - before.page.spins)
+          << "spins through " << fault.name;
+      [[fallthrough]];
+    case Kept::None: {
+      // From the first quiet moment after the fault, the window counts what the page counts.
+      equal = false;
+      const auto later = s.QuietMoment(spin, 0ms, 60s);
+      ASSERT_TRUE(later) << "play did not go on: " << Title(s);
+      from = *after;
+      to = *later;
+      ExpectSameIncrease(from, to, std::string("after ") + fault.name);
+      break;
+    }
+  }
+  tally.Add(from, to);
+  ExpectNoWrongPress(s.Windows(), std::string("after ") + fault.name);
+  std::printf("[ fault    ] %-22s window +%d spins %+d tokens best %d; page +%d spins %+d tokens best %d;"
+              " stray %d; test windows pressed %zu\n",
+              fault.name, to.window.spins - from.window.spins, to.window.tokens - from.window.tokens, to.window.best,
+              to.page.spins - from.page.spins, to.page.tokens - from.page.tokens, to.page.best, to.page.stray,
+              s.Windows().WrongPresses().size());
+  std::fflush(stdout);
+  last = to;
+}
+
+}  // namespace zelbo::e2e
