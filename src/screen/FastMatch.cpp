@@ -1,10 +1,9 @@
 #include "screen/FastMatch.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -22,12 +21,7 @@ struct TemplatePixel {
   std::array<std::uint8_t, 3> lo{};  // blue, green, red
   std::array<std::uint8_t, 3> hi{};
   int rarity = 0;                    // estimated share of the image it agrees with
-  std::uint32_t rejections = 0;      // placements it turned down lately
 };
-
-// How many anchor pixels are tested sixteen placements at a time before the rest of
-// the template is checked one placement at a time.
-constexpr std::size_t MaxAnchors = 4;
 
 // Searches with at most this many placements use the plain scan.
 constexpr std::int64_t SmallSearch = 256;
@@ -35,14 +29,14 @@ constexpr std::int64_t SmallSearch = 256;
 // A coarse colour histogram of a sample of the image: 8 levels a channel.
 class Histogram {
  public:
-  Histogram(const CxImage& image) {
-    const int W = image.Width(), H = image.Height();
+  explicit Histogram(const PixelView& image) {
+    const int W = image.width, H = image.height;
     // Every second pixel of every second row, and no more than about 16,000 samples:
     // enough to tell common colours from rare ones.
     int step = 2;
     while (std::int64_t(W / step + 1) * (H / step + 1) > 16000) ++step;
     for (int y = 0; y < H; y += step) {
-      const std::uint8_t* row = image.PixelRows() + std::size_t(y) * image.RowStride();
+      const std::uint8_t* row = image.Row(y);
       for (int x = 0; x < W; x += step) {
         const std::uint8_t* p = row + std::size_t(x) * 3;
         ++bins_[Bin(p[0] >> 5, p[1] >> 5, p[2] >> 5)];
@@ -69,12 +63,12 @@ class Histogram {
 // order, and the order adapts while scanning anyway.
 constexpr std::size_t RatedPixels = 24;
 
-std::vector<TemplatePixel> PrepareTemplate(const CxImage& templ, int tolerance, const Histogram& histogram) {
-  const int w = templ.Width(), h = templ.Height();
+std::vector<TemplatePixel> PrepareTemplate(const PixelView& templ, int tolerance, const Histogram& histogram) {
+  const int w = templ.width, h = templ.height;
   std::vector<TemplatePixel> pixels;
   pixels.reserve(std::size_t(w) * std::size_t(h));
   for (int k = 0; k < h; ++k) {
-    const std::uint8_t* row = templ.PixelRows() + std::size_t(h - 1 - k) * templ.RowStride();
+    const std::uint8_t* row = templ.Row(k);
     for (int j = 0; j < w; ++j) {
       TemplatePixel p;
       p.j = j;
@@ -101,54 +95,72 @@ bool Agrees(const std::uint8_t* p, const TemplatePixel& t) {
          p[2] <= t.hi[2];
 }
 
+// Tests template pixels at placements, in an order that learns: the pixel that turned
+// the last placements down is tried first next time. Neighbouring placements tend to
+// be turned down by the same pixel (the row of the picture that spoils a whole line of
+// placements, a colour absent from a stretch of the page), so most placements cost
+// one test, whatever the picture. The answer never depends on the order.
 class Scanner {
  public:
-  Scanner(const CxImage& image, std::vector<TemplatePixel>& pixels)
-      : rows_(image.PixelRows()), stride_(image.RowStride()), height_(image.Height()), pixels_(pixels) {}
-
-  // Start of the pixel (x, y), y counted from the top of the picture.
-  [[nodiscard]] const std::uint8_t* At(int x, int y) const {
-    return rows_ + std::size_t(height_ - 1 - y) * stride_ + std::size_t(x) * 3;
+  Scanner(const PixelView& image, std::vector<TemplatePixel> pixels) : image_(image), pixels_(std::move(pixels)) {
+    order_.resize(pixels_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = std::uint32_t(i);
+#if defined(__SSE2__)
+    // Laid out when first needed: most searches only ever use a few.
+    tests_.resize(pixels_.size());
+    made_.assign(pixels_.size(), 0);
+#endif
   }
 
-  // Whether every template pixel from `first` on agrees at placement (ox, oy). The
-  // pixel that disagrees is credited, so that the order can learn which pixels tell
-  // placements apart in this image.
-  [[nodiscard]] bool Verify(int ox, int oy, std::size_t first) {
-    for (std::size_t i = first; i < pixels_.size(); ++i) {
-      TemplatePixel& t = pixels_[i];
-      if (!Agrees(At(ox + t.j, oy + t.k), t)) {
-        ++t.rejections;
-        ++rejected_;
+  // Whether every template pixel agrees at placement (ox, oy).
+  [[nodiscard]] bool Verify(int ox, int oy) {
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const TemplatePixel& t = pixels_[order_[i]];
+      if (!Agrees(image_.At(ox + t.j, oy + t.k), t)) {
+        Promote(i);
         return false;
       }
     }
     return true;
   }
 
-  // After enough placements got past the anchors and failed later, puts the pixels
-  // that turn down the most placements first; true when it did, so that the caller
-  // takes new anchors.
-  bool Reorder() {
-    if (rejected_ < 2048) return false;
-    rejected_ = 0;
-    std::stable_sort(pixels_.begin(), pixels_.end(),
-                     [](const TemplatePixel& a, const TemplatePixel& b) { return a.rejections > b.rejections; });
-    for (TemplatePixel& t : pixels_) t.rejections /= 2;  // older evidence counts less
-    return true;
+#if defined(__SSE2__)
+  // Bits 0, 3, 6, ... 45 set for each of the sixteen placements ox ... ox + 15 at which
+  // every template pixel agrees.
+  [[nodiscard]] std::uint64_t Matching16(int ox, int oy) {
+    std::uint64_t candidates = 0x249249249249ull;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const std::uint32_t index = order_[i];
+      if (!made_[index]) {
+        tests_[index] = MakeTest(pixels_[index]);
+        made_[index] = 1;
+      }
+      candidates &= Agreeing16(ox, oy, tests_[index]);
+      if (!candidates) {
+        Promote(i);
+        return 0;
+      }
+    }
+    return candidates;
+  }
+#endif
+
+ private:
+  void Promote(std::size_t position) {
+    if (position != 0)
+      std::rotate(order_.begin(), order_.begin() + std::ptrdiff_t(position),
+                  order_.begin() + std::ptrdiff_t(position) + 1);
   }
 
-  void Credit(std::size_t anchor, std::uint32_t placements) { pixels_[anchor].rejections += placements; }
-
 #if defined(__SSE2__)
-  // An anchor pixel's accepted ranges laid out as sixteen pixels' bytes.
-  struct Anchor {
+  // A template pixel's accepted ranges laid out as sixteen pixels' bytes.
+  struct Test {
     int j = 0, k = 0;
     __m128i lo[3], hi[3];
   };
 
-  static Anchor MakeAnchor(const TemplatePixel& t) {
-    Anchor a;
+  static Test MakeTest(const TemplatePixel& t) {
+    Test a;
     a.j = t.j;
     a.k = t.k;
     alignas(16) std::uint8_t lo[48], hi[48];
@@ -164,9 +176,9 @@ class Scanner {
   }
 
   // Bits 0, 3, 6, ... 45 set for each of the sixteen placements ox ... ox + 15 at which
-  // the anchor pixel agrees.
-  [[nodiscard]] std::uint64_t Agreeing16(int ox, int oy, const Anchor& a) const {
-    const std::uint8_t* p = At(ox + a.j, oy + a.k);
+  // the pixel agrees.
+  [[nodiscard]] std::uint64_t Agreeing16(int ox, int oy, const Test& a) const {
+    const std::uint8_t* p = image_.At(ox + a.j, oy + a.k);
     std::uint64_t bits = 0;
     for (int part = 0; part < 3; ++part) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -174,68 +186,52 @@ class Scanner {
       bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(inside))) << (16 * part);
     }
     // A pixel agrees when all three of its bytes do.
-    return bits & (bits >> 1) & (bits >> 2) & 0x249249249249ull;
+    return bits & (bits >> 1) & (bits >> 2);
   }
+
+  std::vector<Test> tests_;
+  std::vector<std::uint8_t> made_;
 #endif
 
- private:
-  const std::uint8_t* rows_;
-  std::size_t stride_;
-  int height_;
-  std::vector<TemplatePixel>& pixels_;
-  std::uint32_t rejected_ = 0;
+  PixelView image_;
+  std::vector<TemplatePixel> pixels_;
+  std::vector<std::uint32_t> order_;
 };
 
 }  // namespace
 
 bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance, Point& out) {
   if (!image.IsValid() || !templ.IsValid()) return false;
-  const int W = image.Width(), H = image.Height(), w = templ.Width(), h = templ.Height();
-  if (w > W || h > H) return false;
+  if (templ.Width() > image.Width() || templ.Height() > image.Height()) return false;
   if (image.IsPaletted() || templ.IsPaletted()) return MatchTemplatePlain(image, templ, tolerance, out);
+  return MatchTemplateFast(PixelView::Of(image), PixelView::Of(templ), tolerance, out);
+}
+
+bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out) {
+  if (!image.IsValid() || !templ.IsValid()) return false;
+  const int W = image.width, H = image.height, w = templ.width, h = templ.height;
+  if (w > W || h > H) return false;
   if (tolerance < 0) return false;  // no difference is at most a negative number
   tolerance = std::min(tolerance, 255);
   // For a handful of placements, preparing costs more than it saves.
   if (std::int64_t(W - w + 1) * (H - h + 1) <= SmallSearch) return MatchTemplatePlain(image, templ, tolerance, out);
 
-  const Histogram histogram(image);
-  std::vector<TemplatePixel> pixels = PrepareTemplate(templ, tolerance, histogram);
-  Scanner scan(image, pixels);
-  const std::size_t anchors = std::min(MaxAnchors, pixels.size());
+  Scanner scan(image, PrepareTemplate(templ, tolerance, Histogram(image)));
   const int lastX = W - w;
-#if defined(__SSE2__)
-  std::array<Scanner::Anchor, MaxAnchors> anchor{};
-  auto takeAnchors = [&] {
-    for (std::size_t a = 0; a < anchors; ++a) anchor[a] = Scanner::MakeAnchor(pixels[a]);
-  };
-  takeAnchors();
-#endif
-
   for (int oy = 0; oy <= H - h; ++oy) {
     int ox = 0;
 #if defined(__SSE2__)
-    if (scan.Reorder()) takeAnchors();
-    // Sixteen placements at a time while the anchors' bytes stay inside the row.
+    // Sixteen placements at a time while the pixels' bytes stay inside the row.
     for (; ox + 16 <= lastX + 1; ox += 16) {
-      std::uint64_t candidates = scan.Agreeing16(ox, oy, anchor[0]);
-      scan.Credit(0, 16 - std::uint32_t(__builtin_popcountll(candidates)));
-      for (std::size_t a = 1; a < anchors && candidates; ++a) {
-        const std::uint64_t left = candidates & scan.Agreeing16(ox, oy, anchor[a]);
-        scan.Credit(a, std::uint32_t(__builtin_popcountll(candidates) - __builtin_popcountll(left)));
-        candidates = left;
-      }
-      while (candidates) {
-        const int x = ox + __builtin_ctzll(candidates) / 3;
-        if (scan.Verify(x, oy, anchors)) {
-          out = {x + w / 2, oy + h / 2};
-          return true;
-        }
-        candidates &= candidates - 1;
+      if (const std::uint64_t matching = scan.Matching16(ox, oy)) {
+        const int x = ox + __builtin_ctzll(matching) / 3;
+        out = {x + w / 2, oy + h / 2};
+        return true;
       }
     }
 #endif
     for (; ox <= lastX; ++ox) {
-      if (scan.Verify(ox, oy, 0)) {
+      if (scan.Verify(ox, oy)) {
         out = {ox + w / 2, oy + h / 2};
         return true;
       }

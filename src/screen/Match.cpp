@@ -6,8 +6,7 @@ namespace {
 // Tries placements in raster order; `agreeRow(ox, oy + k, k)` compares template row k
 // with the picture row it covers. Picture rows are counted from the top.
 template <typename AgreeRow>
-bool ScanPlacements(const CxImage& image, const CxImage& templ, Point& out, AgreeRow agreeRow) {
-  const int W = image.Width(), H = image.Height(), w = templ.Width(), h = templ.Height();
+bool ScanPlacements(int W, int H, int w, int h, Point& out, AgreeRow agreeRow) {
   for (int oy = 0; oy <= H - h; ++oy) {
     for (int ox = 0; ox <= W - w; ++ox) {
       int k = 0;
@@ -30,7 +29,7 @@ bool MatchTemplatePlain(const CxImage& image, const CxImage& templ, int toleranc
 
   // Rows are stored bottom-up: picture row r from the top is stored row height - 1 - r.
   if (image.IsPaletted() || templ.IsPaletted()) {
-    return ScanPlacements(image, templ, out, [&](int ox, int row, int k) {
+    return ScanPlacements(image.Width(), H, w, h, out, [&](int ox, int row, int k) {
       for (int j = 0; j < w; ++j) {
         const RgbQuad p = image.ReadPixel(ox + j, H - 1 - row);
         const RgbQuad t = templ.ReadPixel(j, h - 1 - k);
@@ -39,12 +38,16 @@ bool MatchTemplatePlain(const CxImage& image, const CxImage& templ, int toleranc
       return true;
     });
   }
-  const std::uint8_t* imageRows = image.PixelRows();
-  const std::uint8_t* templRows = templ.PixelRows();
-  const std::size_t imageStride = image.RowStride(), templStride = templ.RowStride();
-  return ScanPlacements(image, templ, out, [&](int ox, int row, int k) {
-    const std::uint8_t* p = imageRows + std::size_t(H - 1 - row) * imageStride + std::size_t(ox) * 3;
-    const std::uint8_t* t = templRows + std::size_t(h - 1 - k) * templStride;
+  return MatchTemplatePlain(PixelView::Of(image), PixelView::Of(templ), tolerance, out);
+}
+
+bool MatchTemplatePlain(const PixelView& image, const PixelView& templ, int tolerance, Point& out) {
+  if (!image.IsValid() || !templ.IsValid()) return false;
+  const int w = templ.width, h = templ.height;
+  if (w > image.width || h > image.height) return false;
+  return ScanPlacements(image.width, image.height, w, h, out, [&](int ox, int row, int k) {
+    const std::uint8_t* p = image.At(ox, row);
+    const std::uint8_t* t = templ.Row(k);
     for (int j = 0; j < w; ++j, p += 3, t += 3)
       if (!Near(p[0], p[1], p[2], t[0], t[1], t[2], tolerance)) return false;
     return true;

@@ -3,6 +3,7 @@
 
 #include "platform/Types.h"
 #include "screen/CxImage.h"
+#include "screen/PixelView.h"
 
 namespace zelbo {
 
@@ -25,5 +26,7 @@ constexpr bool Near(Colour pixel, Colour colour, int tolerance) {
 // Without a match `out` is left alone. This is the reference every faster matcher
 // must agree with.
 bool MatchTemplatePlain(const CxImage& image, const CxImage& templ, int tolerance, Point& out);
+// The same over 24-bit views, `out` relative to the image view's top-left pixel.
+bool MatchTemplatePlain(const PixelView& image, const PixelView& templ, int tolerance, Point& out);
 
 }  // namespace zelbo
