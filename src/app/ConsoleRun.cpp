@@ -1,27 +1,18 @@
 #include "app/ConsoleRun.h"
 
-#include <QCoreApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTimer>
-
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 
-#include "app/QtPlayHost.h"
-#include "platform/x11/X11Desktop.h"
+#include "app/ConsoleJson.h"
 #include "play/GameScreen.h"
-#include "play/PlayController.h"
 #include "play/SettingsStore.h"
 
 namespace zelbo {
 namespace {
-
-std::atomic<bool> interrupted{false};
 
 const char* MoveName(MoveCode move) {
   switch (move) {
@@ -77,7 +68,7 @@ int Usage() {
 
 }  // namespace
 
-int RunConsole(int argc, char** argv) {
+int RunConsoleOn(ConsoleLoop& loop, int argc, char** argv) {
   bool autoplay = false, hints = false;
   int seconds = 0;
   std::filesystem::path config;
@@ -97,16 +88,8 @@ int RunConsole(int argc, char** argv) {
     }
   }
 
-  int qtArgc = 1;
-  char name[] = "zelbo";
-  char* qtArgv[] = {name, nullptr};
-  QCoreApplication app(qtArgc, qtArgv);
-
-  std::unique_ptr<Platform> desktop = CreateX11Desktop();
-  if (!desktop) {
-    std::fprintf(stderr, "zelbo run: cannot open the X display (is DISPLAY set?)\n");
-    return 2;
-  }
+  std::unique_ptr<Platform> desktop = loop.OpenDesktop();
+  if (!desktop) return 2;
 
   const std::filesystem::path programFolder = GetProgramDirectory();
   if (config.empty()) config = SettingsFilePath(programFolder);
@@ -115,38 +98,28 @@ int RunConsole(int argc, char** argv) {
 
   Random random(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
   DebugLog log(programFolder / DebugLogFileName);
-  QtTimerHost host;
   ConsoleStatus status(hints);
-  PlayController controller(*desktop, host, host, status, settings, random, log, programFolder);
-  host.Attach(controller);
+  PlayController controller(*desktop, loop.Pump(), loop.Timers(), status, settings, random, log, programFolder);
+  loop.Attach(controller);
   controller.Start();
 
-  QTimer watch;
   bool started = false;
-  QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (interrupted) app.quit();
-    if (autoplay && !started && controller.Game().IsLocated()) {
-      started = true;
-      controller.ToggleAutoPlay();
-    }
-  });
-  // Seldom: each wake-up costs the process time it is meant to spend asleep.
-  watch.start(500);
-  if (seconds > 0) QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-  std::signal(SIGINT, [](int) { interrupted = true; });
-  std::signal(SIGTERM, [](int) { interrupted = true; });
-
-  app.exec();
+  loop.Run(
+      [&] {
+        if (autoplay && !started && controller.Game().IsLocated()) {
+          started = true;
+          controller.ToggleAutoPlay();
+        }
+      },
+      seconds);
   if (controller.Running()) controller.ToggleAutoPlay();
 
-  QJsonObject result;
-  result["spins"] = controller.Spins();
-  result["tokens"] = controller.Tokens();
-  result["best"] = controller.Best();
-  result["located"] = controller.Game().IsLocated();
-  result["last_state"] = status.lastState.size() == 7 ? QJsonValue(QString::fromStdString(status.lastState))
-                                                      : QJsonValue(QJsonValue::Null);
-  std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
+  std::printf("%s\n", RunSummaryJson({.spins = controller.Spins(),
+                                      .tokens = controller.Tokens(),
+                                      .best = controller.Best(),
+                                      .located = controller.Game().IsLocated(),
+                                      .lastState = status.lastState})
+                          .c_str());
   return 0;
 }
 

@@ -1,14 +1,12 @@
 #include "app/SettingsCommand.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "app/ConsoleJson.h"
 #include "play/Settings.h"
 #include "play/SettingsStore.h"
 
@@ -17,31 +15,7 @@ namespace {
 
 constexpr char Usage[] = "Usage: zelbo settings [--config PATH]\n";
 
-// Qt's JSON objects sort their keys; the fields are printed in the record's order.
-std::string JsonString(std::string_view text) {
-  // Bytes that are not UTF-8 become U+FFFD, so the output always parses.
-  const QByteArray utf8 = QString::fromUtf8(text.data(), qsizetype(text.size())).toUtf8();
-  std::string out = "\"";
-  for (const char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(static_cast<unsigned char>(c)));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
-}
-
+// The fields are printed in the record's order.
 const char* JsonBool(bool b) { return b ? "true" : "false"; }
 
 }  // namespace

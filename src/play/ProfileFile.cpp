@@ -10,7 +10,9 @@
 #include <sstream>
 #include <system_error>
 
-#if __has_include(<unistd.h>)
+#if defined(_WIN32)
+#include <io.h>
+#elif __has_include(<unistd.h>)
 #include <unistd.h>
 #define ZELBO_HAVE_FSYNC 1
 #endif
@@ -230,6 +232,11 @@ SaveResult ProfileFile::Save(const fs::path& path) const {
   // undo, not ours to overrule.
   if (fs::is_regular_file(target, ec) && ::access(target.c_str(), W_OK) != 0)
     return {false, "cannot write " + target.string() + ": " + ErrnoText(errno)};
+#elif defined(_WIN32)
+  // The same for a file with the read-only attribute.
+  if (fs::is_regular_file(target, ec) &&
+      (fs::status(target, ec).permissions() & fs::perms::owner_write) == fs::perms::none)
+    return {false, "cannot write " + target.string() + ": " + ErrnoText(EACCES)};
 #endif
 
   std::random_device entropy;
@@ -255,6 +262,11 @@ SaveResult ProfileFile::Save(const fs::path& path) const {
 #ifdef ZELBO_HAVE_FSYNC
   // The rename must not reach the disk before the data does.
   if (written && ::fsync(::fileno(file)) != 0) {
+    written = false;
+    writeError = errno;
+  }
+#elif defined(_WIN32)
+  if (written && ::_commit(::_fileno(file)) != 0) {
     written = false;
     writeError = errno;
   }

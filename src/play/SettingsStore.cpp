@@ -5,7 +5,13 @@
 #include <utility>
 
 #ifdef _WIN32
-#include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 #else
 #include <unistd.h>
 #endif
@@ -37,7 +43,13 @@ bool IsWritableFolder(const fs::path& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return false;
 #ifdef _WIN32
-  return ::_waccess(folder.c_str(), 2) == 0;
+  // Access rights on Windows live in lists the attributes do not show (a folder under
+  // Program Files is not read-only, yet a user cannot write there): only making a file
+  // tells.
+  wchar_t probe[MAX_PATH + 1];
+  if (!GetTempFileNameW(folder.c_str(), L"zlb", 0, probe)) return false;
+  DeleteFileW(probe);
+  return true;
 #else
   return ::access(folder.c_str(), W_OK) == 0;
 #endif
@@ -123,10 +135,23 @@ SaveResult SaveSettings(int playSpeed, bool alwaysHint, bool minimizeToTray, boo
 }
 
 fs::path GetProgramDirectory() {
+#ifdef _WIN32
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, program.data(), DWORD(program.size()));
+    if (length == 0) return {};
+    if (length < program.size()) {
+      program.resize(length);
+      return fs::path(program).parent_path();
+    }
+    program.resize(program.size() * 2);
+  }
+#else
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
   return program.parent_path();
+#endif
 }
 
 fs::path ResolvePath(const fs::path& base, std::string_view file) {
@@ -153,6 +178,12 @@ fs::path SettingsFilePath(const fs::path& programDir, const EnvironmentLookup& e
   std::error_code ec;
   if (!programDir.empty() && (fs::exists(beside, ec) || IsWritableFolder(programDir))) return beside;
 
+#ifdef _WIN32
+  // The user's roaming application-data folder.
+  if (const auto appData = environment("APPDATA"); appData && fs::path(*appData).is_absolute())
+    return fs::path(*appData) / SettingsFolderName / SettingsFileName;
+  return beside;
+#else
   // Relative values of XDG_CONFIG_HOME are to be ignored.
   fs::path configHome;
   if (const auto xdg = environment("XDG_CONFIG_HOME"); xdg && fs::path(*xdg).is_absolute()) {
@@ -162,6 +193,7 @@ fs::path SettingsFilePath(const fs::path& programDir, const EnvironmentLookup& e
   }
   if (configHome.empty()) return beside;
   return configHome / SettingsFolderName / SettingsFileName;
+#endif
 }
 
 }  // namespace zelbo

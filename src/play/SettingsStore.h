@@ -79,7 +79,8 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 
 // The settings file: "Tarnwick.ini" beside the program when it is already there or
 // the program's folder is writable; otherwise in "murkwell-zelbo" under
-// $XDG_CONFIG_HOME, or $HOME/.config when that is unset, empty or relative. With
+// $XDG_CONFIG_HOME, or $HOME/.config when that is unset, empty or relative (on Windows:
+// under %APPDATA%, the user's application-data folder, when it is absolute). With
 // neither variable it stays beside the program (or, without a program folder, in the
 // working folder), where a save will then report why it failed.
 [[nodiscard]] std::filesystem::path SettingsFilePath(const std::filesystem::path& programDir,

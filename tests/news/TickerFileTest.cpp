@@ -133,8 +133,13 @@ TEST(ParseTickerFile, SurvivesOddBytes) {
 class BuildTickerTextTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+#ifdef _WIN32
+    _putenv_s("TZ", "UTC");
+    _tzset();
+#else
     setenv("TZ", "UTC", 1);
     tzset();
+#endif
   }
 
   static std::time_t At(int year, int month, int day, int hour, int minute, int second = 0) {

@@ -1,7 +1,9 @@
 #include "play/ProfileFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <climits>
 #include <csignal>
@@ -209,6 +211,8 @@ TEST(ProfileFileFile, AFailedRenameLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(ReadText(target / "inside"), "x");
 }
 
+// Windows has no file size limit to make a write fail part way.
+#ifndef _WIN32
 TEST(ProfileFileFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   TempFolder folder;
   const fs::path path = folder / "a.ini";
@@ -234,6 +238,7 @@ TEST(ProfileFileFile, AWriteThatFailsPartWayLeavesTheOldFileWhole) {
   EXPECT_EQ(ReadText(path), old);
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.ini"}));
 }
+#endif
 
 }  // namespace
 }  // namespace zelbo

@@ -13,6 +13,16 @@
 
 #include "tests/support/TempFolder.h"
 
+
+// Whether a file's permission bits fail to stop this process: as root, and on Windows,
+// where a folder's bits are not what decides.
+static bool PermissionBitsDoNotCount() {
+#ifdef _WIN32
+  return true;
+#else
+  return ::geteuid() == 0;
+#endif
+}
 namespace zelbo {
 namespace {
 
@@ -365,7 +375,7 @@ TEST(SaveSettings, KeepsDamagedLinesByteForByte) {
 // settings.read-only-as-user test runs them again as an unprivileged user.
 
 TEST(SaveSettings, IntoAReadOnlyFolderIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (PermissionBitsDoNotCount()) GTEST_SKIP() << "permission bits do not stop root, nor count on Windows";
   TempFolder folder;
   const fs::path path = folder / "Tarnwick.ini";
   ASSERT_TRUE(Save(Scrambled(), path));
@@ -382,7 +392,7 @@ TEST(SaveSettings, IntoAReadOnlyFolderIsReported) {
 
 // Renaming over it would work, as the folder is writable; the file says otherwise.
 TEST(SaveSettings, OverAReadOnlyFileIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (PermissionBitsDoNotCount()) GTEST_SKIP() << "permission bits do not stop root, nor count on Windows";
   TempFolder folder;
   const fs::path path = folder / "Tarnwick.ini";
   ASSERT_TRUE(Save(Scrambled(), path));
@@ -398,7 +408,7 @@ TEST(SaveSettings, OverAReadOnlyFileIsReported) {
 }
 
 TEST(SaveSettings, AnUnreadableFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (PermissionBitsDoNotCount()) GTEST_SKIP() << "permission bits do not stop root, nor count on Windows";
   TempFolder folder;
   const fs::path path = folder / "Tarnwick.ini";
   WriteText(path, "[SPEED]\nPlaySpeed:=7\n");
@@ -498,7 +508,7 @@ TEST_F(SettingsLocation, ElseInTheUsersConfigurationFolder) {
 }
 
 TEST_F(SettingsLocation, AnExistingFileBesideAReadOnlyProgramWins) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  if (PermissionBitsDoNotCount()) GTEST_SKIP() << "permission bits do not stop root, nor count on Windows";
   fs::permissions(folder.Path(), fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(Located(folder.Path()), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
   fs::permissions(folder.Path(), fs::perms::owner_all);
