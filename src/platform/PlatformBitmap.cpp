@@ -20,6 +20,25 @@ PlatformBitmap PlatformBitmap::Create(int width, int height, int bitsPerPixel) {
   return b;
 }
 
+bool PlatformBitmap::Reshape(int width, int height, int bitsPerPixel) {
+  if (width <= 0 || height <= 0 || (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 &&
+                                    bitsPerPixel != 24 && bitsPerPixel != 32)) {
+    Reset();
+    return false;
+  }
+  width_ = width;
+  height_ = height;
+  bitsPerPixel_ = bitsPerPixel;
+  stride_ = DibRowStride(std::uint32_t(width), std::uint32_t(bitsPerPixel));
+  colourTable_.assign(bitsPerPixel <= 8 ? std::size_t(1) << bitsPerPixel : 0, RgbQuad{});
+  pixels_.resize(std::size_t(stride_) * std::size_t(height));
+  // The bytes that pad each row stay zero, as Create leaves them.
+  const std::size_t used = (std::size_t(width) * std::size_t(bitsPerPixel) + 7) / 8;
+  if (used < stride_)
+    for (int y = 0; y < height; ++y) std::fill(RowFromTop(y) + used, RowFromTop(y) + stride_, std::uint8_t(0));
+  return true;
+}
+
 PlatformBitmap PlatformBitmap::Clone() const {
   PlatformBitmap b;
   b.width_ = width_;

@@ -43,6 +43,12 @@ class PlatformBitmap {
   PlatformBitmap(const PlatformBitmap&) = delete;
   PlatformBitmap& operator=(const PlatformBitmap&) = delete;
 
+  // Makes this a bitmap of the given size and depth as Create does, but keeps its
+  // storage where that is large enough and leaves the pixels as they were: for a
+  // buffer refilled again and again. False, and the null bitmap, where Create gives
+  // the null bitmap.
+  bool Reshape(int width, int height, int bitsPerPixel);
+
   [[nodiscard]] PlatformBitmap Clone() const;
   void Reset() { *this = PlatformBitmap(); }
 

@@ -85,22 +85,37 @@ bool GameScreen::PickGameWindow() {
 
 // ---- Locator ---------------------------------------------------------------------------
 
+namespace {
+
+void AddTo(Rect& area, const Rect& r) {
+  area = {std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
+          std::max(area.bottom, r.bottom)};
+}
+
+// Where an anchor stripe may be found, and what its tests read around it.
+void AddAnchorTests(Rect& area, const Rect& centres) {
+  using namespace game;
+  AddTo(area, centres);
+  for (const Area& a : {DarkRunArea, OrangeBelowArea, OrangeAboveArea}) {
+    AddTo(area, a.At({centres.left, centres.top}));
+    AddTo(area, a.At({centres.right, centres.bottom}));
+  }
+}
+
+}  // namespace
+
+Rect GameScreen::SearchPassArea(const Rect& region) {
+  Rect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+  AddAnchorTests(area, region);
+  return area;
+}
+
 Rect GameScreen::LocatedPassArea(Point lastMatch) {
   using namespace game;
   constexpr int Near = 25;  // the search near the last match
   Rect area{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-  auto add = [&area](const Rect& r) {
-    area = {std::min(area.left, r.left), std::min(area.top, r.top), std::max(area.right, r.right),
-            std::max(area.bottom, r.bottom)};
-  };
-  // Where an anchor stripe may be found, and what its tests read around it.
-  auto addAnchorTests = [&](const Rect& centres) {
-    add(centres);
-    for (const Area& a : {DarkRunArea, OrangeBelowArea, OrangeAboveArea}) {
-      add(a.At({centres.left, centres.top}));
-      add(a.At({centres.right, centres.bottom}));
-    }
-  };
+  auto add = [&area](const Rect& r) { AddTo(area, r); };
+  auto addAnchorTests = [&area](const Rect& centres) { AddAnchorTests(area, centres); };
   const Rect region{lastMatch.x - Near, lastMatch.y - Near, lastMatch.x + Near, lastMatch.y + Near};
   addAnchorTests(region);
 
@@ -200,11 +215,6 @@ bool GameScreen::LocateGame() {
   if (++s.searchPhase >= 7) s.searchPhase = 1;
   if (s.located) s.searchPhase = 7;
 
-  if (s.searchPhase == 7 && partialSnapshots_)
-    screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
-  else
-    screen_.TakeSnapshot(gameWindow);
-
   const int W = rect.Width(), H = rect.Height();
   Rect region;
   switch (s.searchPhase) {
@@ -217,6 +227,13 @@ bool GameScreen::LocateGame() {
     default:
       region = {s.lastMatch.x - 25, s.lastMatch.y - 25, s.lastMatch.x + 25, s.lastMatch.y + 25};
   }
+
+  if (!partialSnapshots_)
+    screen_.TakeSnapshot(gameWindow);
+  else if (s.searchPhase == 7)
+    screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+  else
+    screen_.TakeSnapshot(gameWindow, SearchPassArea(region));
 
   s.lastRegion = region;
   Trace("search phase ", s.searchPhase, " in window ", W, " x ", H, ": region ", region);
@@ -255,10 +272,20 @@ bool GameScreen::LocateGame() {
     s.located = false;
     return false;
   }
+  // Found by a search: the state read after it looks around the game, which the
+  // search's part of the window need not hold.
+  if (partialSnapshots_ && s.searchPhase != 7) screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
   ComputeClickPoints();
   s.located = true;
   Trace("game origin ", Origin(), IsLocated() ? "" : ", on the window's top row or left column: not located");
   return true;
+}
+
+const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
+  static const PlatformBitmap none;
+  if (gameWindow == NoWindow) return none;
+  if (!screen_.SnapshotIsWhole()) screen_.TakeSnapshot(gameWindow);
+  return screen_.SnapshotBitmap;
 }
 
 // ---- State reading -----------------------------------------------------------------

@@ -60,13 +60,22 @@ class GameScreen {
   // Receives a line for each step of a search and why it failed where it did, for
   // users whose game is not found. Off (and free) unless set.
   void SetTrace(std::function<void(const std::string&)> trace) { trace_ = std::move(trace); }
-  // While the game is located, a search and the state read after it look only at the
-  // part of the window around the game, so only that part is captured. On by
-  // default; the answers are the same either way.
+  // Each pass captures only the part of the window it can read: while the game is
+  // located, the part around the game that the search near it and the state read
+  // after it look at; while it is searched for, the phase's region and what the anchor
+  // tests read around it (and, once the game is found there, the part around the game
+  // for the state read). On by default; the answers are the same either way.
   void SetPartialSnapshots(bool partial) { partialSnapshots_ = partial; }
   // The part of the window (both ends included) that a pass searching near `lastMatch`
   // and reading the state after it can look at.
   [[nodiscard]] static Rect LocatedPassArea(Point lastMatch);
+  // The part a search of `region` can look at: the region and, around every anchor
+  // stripe it may find there, what the anchor tests read.
+  [[nodiscard]] static Rect SearchPassArea(const Rect& region);
+  // The whole game window as the screen shows it, for the probe of why the game is not
+  // found: the last snapshot where it was whole, otherwise one taken now. The null
+  // bitmap without a game window.
+  const PlatformBitmap& WholeWindowSnapshot();
 
   bool LocateGame();
   [[nodiscard]] bool IsLocated() const { return gameWindow != NoWindow && originX != 0 && originY != 0; }

@@ -226,12 +226,9 @@ void PlayController::ShowSearchFailed() {
   if (failedSearches_ >= SearchesBeforeReason && (!reasonSought_ || now - reasonSoughtAt_ >= ReasonPeriod)) {
     reasonSought_ = true;
     reasonSoughtAt_ = now;
-    // The search has just taken a whole snapshot of the window it searched; the probe
-    // reads that one instead of capturing again.
-    const ScreenReader& screen = gameScreen.Screen();
-    const bool whole = gameScreen.HasGameWindow() && screen.SnapshotOrigin == Point{0, 0};
-    static const PlatformBitmap nothing;
-    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, whole ? screen.SnapshotBitmap : nothing);
+    // The search captured only the part of the window it read; the probe reads the
+    // whole window.
+    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, gameScreen.WholeWindowSnapshot());
   }
   if (reason_.cause != NotFoundCause::None) {
     SetLine(StateLine, ReasonText(reason_));

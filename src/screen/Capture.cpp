@@ -99,6 +99,7 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 }
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
+  snapshotWhole_ = false;
   Rect rect;
   if (!platform_.GetWindowRect(window, rect)) {
     SnapshotBitmap.Reset();
@@ -111,11 +112,32 @@ void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
     SnapshotBitmap.Reset();
     return;
   }
+  snapshotWhole_ = clipped.left == 0 && clipped.top == 0 && clipped.right == rect.Width() &&
+                   clipped.bottom == rect.Height();
   CaptureScreenRect(platform_.DesktopWindow(), rect.left + clipped.left, rect.top + clipped.top,
                     rect.left + clipped.right, rect.top + clipped.bottom, SnapshotBitmap, false);
 }
 
+const PlatformBitmap& ScreenReader::Template(int resourceNumber) const {
+  auto found = templates_.find(resourceNumber);
+  if (found == templates_.end()) found = templates_.emplace(resourceNumber, LoadTemplateBitmap(resourceNumber)).first;
+  return found->second;
+}
+
+PixelView ScreenReader::SnapshotPart(WindowHandle window, int left, int top, int right, int bottom) const {
+  if (window == platform_.DesktopWindow()) return {};
+  const PixelView snapshot = PixelView::Of(SnapshotBitmap);
+  left -= SnapshotOrigin.x;
+  right -= SnapshotOrigin.x;
+  top -= SnapshotOrigin.y;
+  bottom -= SnapshotOrigin.y;
+  if (!snapshot.IsValid() || !snapshot.Contains(left, top, right, bottom)) return {};
+  return snapshot.Part(left, top, right, bottom);
+}
+
 bool ScreenReader::MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const {
+  const PixelView imageView = PixelView::Of(image), templView = PixelView::Of(templ);
+  if (imageView.IsValid() && templView.IsValid()) return MatchTemplateFast(imageView, templView, ColourTolerance, out);
   CxImage imageBuffer, templBuffer;
   if (!imageBuffer.CreateFromPlatformBitmap(image) || !templBuffer.CreateFromPlatformBitmap(templ)) return false;
   return MatchTemplateFast(imageBuffer, templBuffer, ColourTolerance, out);
@@ -123,10 +145,16 @@ bool ScreenReader::MatchTemplate(const PlatformBitmap& image, const PlatformBitm
 
 bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right,
                                 int bottom, bool showFound, bool showRegion) {
-  const PlatformBitmap templ = LoadTemplateBitmap(resourceNumber);
-  PlatformBitmap capture;
-  CaptureRegion(window, left, top, right, bottom, capture, false);
-  const bool found = MatchTemplate(capture, templ, out);
+  const PlatformBitmap& templ = Template(resourceNumber);
+  bool found;
+  const PixelView part = SnapshotPart(window, left, top, right, bottom), templView = PixelView::Of(templ);
+  if (part.IsValid() && templView.IsValid()) {
+    found = MatchTemplateFast(part, templView, ColourTolerance, out);
+  } else {
+    PlatformBitmap capture;
+    CaptureRegion(window, left, top, right, bottom, capture, false);
+    found = MatchTemplate(capture, templ, out);
+  }
   if (showRegion) platform_.DrawFrame(window, {left, top, right, bottom}, RegionPen);
   if (found) {
     out.x += left;
@@ -140,11 +168,20 @@ bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& 
 }
 
 bool ScreenReader::FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const {
-  return MatchTemplate(image, LoadTemplateBitmap(resourceNumber), out);
+  return MatchTemplate(image, Template(resourceNumber), out);
 }
 
 int ScreenReader::CountColourPixels(WindowHandle window, Colour colour, int left, int top, int right, int bottom,
                                     int tolerance) {
+  if (const PixelView part = SnapshotPart(window, left, top, right, bottom); part.IsValid()) {
+    int count = 0;
+    for (int y = 0; y < part.height; ++y) {
+      const std::uint8_t* p = part.Row(y);
+      for (int x = 0; x < part.width; ++x, p += 3)
+        count += Near(p[0], p[1], p[2], BlueOf(colour), GreenOf(colour), RedOf(colour), tolerance);
+    }
+    return count;
+  }
   PlatformBitmap capture;
   CaptureRegion(window, left, top, right, bottom, capture, false);
   CxImage image;

@@ -3,9 +3,12 @@
 // and two-colour conversion. Rectangles here include their right column and bottom
 // row; points inside a captured picture count from its top-left pixel.
 
+#include <map>
+
 #include "platform/Platform.h"
 #include "platform/PlatformBitmap.h"
 #include "platform/Types.h"
+#include "screen/PixelView.h"
 
 namespace zelbo {
 
@@ -49,6 +52,8 @@ class ScreenReader {
   [[nodiscard]] PlatformBitmap LoadTemplateBitmap(int resourceNumber) const {
     return platform_.LoadTemplateBitmap(resourceNumber);
   }
+  // The same, loaded and decoded once for the reader's lifetime.
+  [[nodiscard]] const PlatformBitmap& Template(int resourceNumber) const;
 
   // Copies the rectangle from the window's whole area (screen coordinates for the
   // desktop window) into `out`.
@@ -63,12 +68,16 @@ class ScreenReader {
   void TakeSnapshot(WindowHandle window);
   // The same for only a part of it (window coordinates, both ends included). Reads
   // inside the part give what a whole snapshot gives; reads outside it give black.
+  // The snapshot's storage is kept from one call to the next where the size allows.
   void TakeSnapshot(WindowHandle window, const Rect& part);
+  // Whether the last snapshot holds the whole window.
+  [[nodiscard]] bool SnapshotIsWhole() const { return snapshotWhole_; }
 
   // First match in raster order within ColourTolerance; `out` is its centre.
   bool MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const;
   // Looks for a template resource in a rectangle; `out` is the match centre in the
-  // rectangle's own coordinate space.
+  // rectangle's own coordinate space. A rectangle inside the snapshot is matched where
+  // it lies, without a copy.
   bool FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right, int bottom,
                     bool showFound = false, bool showRegion = false);
   bool FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const;
@@ -80,7 +89,14 @@ class ScreenReader {
                        int bottom, int mode, int direction, bool inclusive) const;
 
  private:
+  // The rectangle of the snapshot, for a window other than the desktop, when it lies
+  // inside the snapshot; an invalid view otherwise (the caller copies, padding with
+  // black, as CaptureRegion does).
+  [[nodiscard]] PixelView SnapshotPart(WindowHandle window, int left, int top, int right, int bottom) const;
+
   Platform& platform_;
+  bool snapshotWhole_ = false;
+  mutable std::map<int, PlatformBitmap> templates_;
 };
 
 // Raises ColourTolerance for one search and puts the old value back however the

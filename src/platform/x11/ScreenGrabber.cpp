@@ -67,8 +67,7 @@ XImage* ScreenGrabber::GrabPlain(int x, int y, int width, int height, ImagePtr& 
 
 bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitmap& out) {
   if (width <= 0 || height <= 0 || !trueColour_) return false;
-  if (out.Width() != width || out.Height() != height || out.BitsPerPixel() != 24)
-    out = PlatformBitmap::Create(width, height, 24);
+  if (out.Width() != width || out.Height() != height || out.BitsPerPixel() != 24) out.Reshape(width, height, 24);
 
   Window rootReturn = 0;
   int rootX = 0, rootY = 0;
@@ -80,10 +79,17 @@ bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitma
   const long clipLeft = std::max<long>(left, 0), clipTop = std::max<long>(top, 0);
   const long clipRight = std::min<long>(long(left) + width, long(screenWidth));
   const long clipBottom = std::min<long>(long(top) + height, long(screenHeight));
-  const bool whole = clipLeft == left && clipTop == top && clipRight == long(left) + width &&
-                     clipBottom == long(top) + height;
-  if (!whole) out.Fill(0);
-  if (clipLeft >= clipRight || clipTop >= clipBottom) return true;
+  if (clipLeft >= clipRight || clipTop >= clipBottom) {
+    out.Fill(0);
+    return true;
+  }
+  // Black around the part on the screen (the rectangles' right and bottom exclusive).
+  const int inLeft = int(clipLeft - left), inTop = int(clipTop - top);
+  const int inRight = int(clipRight - left), inBottom = int(clipBottom - top);
+  out.FillRect({0, 0, width, inTop}, 0);
+  out.FillRect({0, inBottom, width, height}, 0);
+  out.FillRect({0, inTop, inLeft, inBottom}, 0);
+  out.FillRect({inRight, inTop, width, inBottom}, 0);
 
   const int x = int(clipLeft), y = int(clipTop), w = int(clipRight - clipLeft), h = int(clipBottom - clipTop);
   ImagePtr plain;
