@@ -156,7 +156,8 @@ fs::path GetProgramDirectory() {
 
 fs::path ResolvePath(const fs::path& base, std::string_view file) {
   if (file.empty()) return {};
-  if (HasDriveLetter(file) || fs::path(file).is_absolute() || base.empty()) return fs::path(file);
+  // A name from the root of the current drive ("\\sounds\\x.wav" on Windows) is taken as it is too.
+  if (HasDriveLetter(file) || fs::path(file).has_root_directory() || base.empty()) return fs::path(file);
   // Doubled separators, as in a base given with a trailing one, collapse to one.
   const std::string joined = base.string() + "/" + std::string(file);
   std::string result;

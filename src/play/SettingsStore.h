@@ -66,9 +66,9 @@ SaveResult SaveSettings(int playSpeed, bool alwaysHint, bool minimizeToTray, boo
 // when the system does not say.
 [[nodiscard]] std::filesystem::path GetProgramDirectory();
 
-// An absolute `file`, or one starting with a drive letter, as it is; a relative one
-// under `base`. An empty `file` names no file and gives an empty path; an empty `base`
-// leaves `file` relative to the working folder.
+// An absolute `file`, one from the root of a drive, or one starting with a drive
+// letter, as it is; a relative one under `base`. An empty `file` names no file and
+// gives an empty path; an empty `base` leaves `file` relative to the working folder.
 [[nodiscard]] std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view file);
 // The sound file as a full path, relative names being under the program's folder.
 [[nodiscard]] std::filesystem::path ResolveSoundPath(std::string_view file);

@@ -13,6 +13,12 @@
 
 #include "tests/support/TempFolder.h"
 
+
+#ifdef _WIN32
+constexpr char NewLine[] = "\r\n";
+#else
+constexpr char NewLine[] = "\n";
+#endif
 namespace zelbo {
 namespace {
 
@@ -119,9 +125,10 @@ TEST(ProfileFileWrite, AMissingSectionGoesAtTheEndInTheFilesLineEnds) {
   dos.Set("A", "y", "2");
   EXPECT_EQ(dos.Text(), "\xEF\xBB\xBF; notes\r\n[A]\r\nx=1\r\ny=2\r\n[B]\r\nk=v\r\n");
 
+  // A new file takes the system's line ends.
   ProfileFile none;
   none.Set("B", "k", "v");
-  EXPECT_EQ(none.Text(), "[B]\nk=v\n");
+  EXPECT_EQ(none.Text(), std::string("[B]") + NewLine + "k=v" + NewLine);
 }
 
 // A last line without a line end may end in a CR of its own: the line end a change adds
@@ -149,7 +156,7 @@ TEST(ProfileFileWrite, EveryOneLineValueReadsBackAsWritten) {
   }
   ProfileFile profile;
   profile.Set("S", "K", "first\nK=second");
-  EXPECT_EQ(profile.Text(), "[S]\nK=first\n");
+  EXPECT_EQ(profile.Text(), std::string("[S]") + NewLine + "K=first" + NewLine);
 }
 
 TEST(ProfileFileFile, LoadTellsMissingFromUnreadable) {
@@ -170,17 +177,22 @@ TEST(ProfileFileFile, SaveReplacesTheFileAndKeepsItsPermissions) {
   const fs::path path = folder / "a.ini";
   WriteText(path, "[S]\nK=1\n");
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  // Windows shows only whether a file is read-only.
+  const fs::perms before = fs::status(path).permissions() & fs::perms::all;
   ProfileFile profile;
   ASSERT_EQ(profile.Load(path), ProfileFile::LoadStatus::Read);
   profile.Set("S", "K", "2");
   const SaveResult result = profile.Save(path);
   ASSERT_TRUE(result) << result.reason;
   EXPECT_EQ(ReadText(path), "[S]\nK=2\n");
-  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, before);
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"a.ini"}));
 }
 
 TEST(ProfileFileFile, SaveThroughALinkChangesTheLinkedFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need privileges on Windows";
+#endif
   TempFolder folder;
   fs::create_directory(folder / "real");
   WriteText(folder / "real" / "a.ini", "[S]\nK=1\n");

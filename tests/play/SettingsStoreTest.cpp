@@ -68,6 +68,17 @@ SaveResult Save(const Settings& s, const fs::path& file) {
                       s.betValue, s.betMax, s.playSoundOnStart, s.soundFile, file);
 }
 
+// What a new file holds on this system: Windows ends its lines in CR LF.
+std::string Native(std::string_view text) {
+#ifdef _WIN32
+  std::string out;
+  for (const char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+#else
+  return std::string(text);
+#endif
+}
+
 constexpr char DefaultFile[] =
     "[SPEED]\n"
     "PlaySpeed:=4\n"
@@ -177,7 +188,7 @@ TEST(SaveSettings, IntoAnEmptyFolderWritesTheFourteenLines) {
   TempFolder folder;
   const SaveResult result = Save(Settings{}, folder / "Tarnwick.ini");
   ASSERT_TRUE(result) << result.reason;
-  EXPECT_EQ(ReadText(folder / "Tarnwick.ini"), DefaultFile);
+  EXPECT_EQ(ReadText(folder / "Tarnwick.ini"), Native(DefaultFile));
   EXPECT_EQ(folder.Names(), (std::set<std::string>{"Tarnwick.ini"}));
 }
 
@@ -187,7 +198,7 @@ TEST(SaveSettings, WritesValuesUncorrectedAndLoadCorrectsThem) {
   ASSERT_TRUE(Save({.playSpeed = 0, .alwaysPlayAgain = false, .playTime = -1, .betValue = -1}, path));
   const std::string text = ReadText(path);
   for (const char* line : {"PlaySpeed:=0\n", "AlwaysPlayAgain:=0\n", "PlayTime:=-1\n", "EditValue:=-1\n"})
-    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_NE(text.find(Native(line)), std::string::npos) << line << " in\n" << text;
   EXPECT_EQ(Describe(Loaded(path)), Describe(Settings{.playTime = -1}));
 }
 
@@ -467,7 +478,11 @@ TEST(ResolvePath, RelativeNamesGoUnderTheBase) {
 TEST(ResolvePath, SoundFilesAreUnderTheProgramsFolder) {
   const fs::path program = GetProgramDirectory();
   ASSERT_TRUE(program.is_absolute()) << program;
+#ifdef _WIN32
+  EXPECT_TRUE(fs::is_regular_file(program / "zelbo_play_test.exe")) << program;
+#else
   EXPECT_TRUE(fs::is_regular_file(program / "zelbo_play_test")) << program;
+#endif
   EXPECT_EQ(ResolveSoundPath("x.wav"), program / "x.wav");
   EXPECT_EQ(ResolveSoundPath("/tmp/x.wav"), fs::path("/tmp/x.wav"));
 }
@@ -493,6 +508,28 @@ TEST_F(SettingsLocation, BesideTheProgramWhenItsFolderIsWritable) {
   EXPECT_EQ(Located(folder.Path()), folder / "Tarnwick.ini");
 }
 
+#ifdef _WIN32
+TEST_F(SettingsLocation, ElseInTheUsersApplicationDataFolder) {
+  environment["APPDATA"] = "C:\\Users\\ann\\AppData\\Roaming";
+  EXPECT_EQ(Located(unwritable), fs::path("C:\\Users\\ann\\AppData\\Roaming\\murkwell-zelbo\\Tarnwick.ini"));
+  EXPECT_EQ(Located(""), fs::path("C:\\Users\\ann\\AppData\\Roaming\\murkwell-zelbo\\Tarnwick.ini"));
+  // The variables of other systems do not count here.
+  environment["APPDATA"] = "relative";
+  EXPECT_EQ(Located(unwritable), unwritable / "Tarnwick.ini");
+  environment.clear();
+  EXPECT_EQ(Located(unwritable), unwritable / "Tarnwick.ini");
+  EXPECT_EQ(Located(""), fs::path("Tarnwick.ini"));
+}
+
+TEST_F(SettingsLocation, TheApplicationDataFolderIsMadeOnTheFirstSave) {
+  environment["APPDATA"] = (folder / "roaming").string();
+  const fs::path path = Located(unwritable);
+  ASSERT_EQ(path, folder / "roaming" / "murkwell-zelbo" / "Tarnwick.ini");
+  ASSERT_TRUE(Save(Settings{}, path));
+  EXPECT_EQ(ReadText(path), Native(DefaultFile));
+  EXPECT_FALSE(fs::exists(unwritable));
+}
+#else
 TEST_F(SettingsLocation, ElseInTheUsersConfigurationFolder) {
   EXPECT_EQ(Located(unwritable), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
   EXPECT_EQ(Located(""), fs::path("/xdg/murkwell-zelbo/Tarnwick.ini"));
@@ -523,9 +560,10 @@ TEST_F(SettingsLocation, TheConfigurationFolderIsMadeOnTheFirstSave) {
   const fs::path path = Located(unwritable);
   ASSERT_EQ(path, folder / "config" / "murkwell-zelbo" / "Tarnwick.ini");
   ASSERT_TRUE(Save(Settings{}, path));
-  EXPECT_EQ(ReadText(path), DefaultFile);
+  EXPECT_EQ(ReadText(path), Native(DefaultFile));
   EXPECT_FALSE(fs::exists(unwritable));
 }
+#endif
 
 }  // namespace
 }  // namespace zelbo

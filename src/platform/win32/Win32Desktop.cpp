@@ -161,7 +161,12 @@ WindowHandle Win32Desktop::WindowFromPoint(Point screen) const {
 WindowHandle Win32Desktop::ForegroundWindow() const { return ToHandle(GetForegroundWindow()); }
 
 bool Win32Desktop::SetForegroundWindow(WindowHandle window) {
-  return window != NoWindow && ::SetForegroundWindow(ToHwnd(window));
+  if (window == NoWindow || !::SetForegroundWindow(ToHwnd(window))) return false;
+  // Windows raises the window it activates; Wine leaves the stacking to the window
+  // manager, which may not follow. Raising it here is the same on Windows and settles
+  // it under Wine.
+  BringWindowToTop(ToHwnd(window));
+  return true;
 }
 
 WindowHandle Win32Desktop::FindWindow(std::string_view className, std::string_view title) const {
