@@ -31,7 +31,11 @@ bool PlatformBitmap::Reshape(int width, int height, int bitsPerPixel) {
   bitsPerPixel_ = bitsPerPixel;
   stride_ = DibRowStride(std::uint32_t(width), std::uint32_t(bitsPerPixel));
   colourTable_.assign(bitsPerPixel <= 8 ? std::size_t(1) << bitsPerPixel : 0, RgbQuad{});
-  pixels_.resize(std::size_t(stride_) * std::size_t(height));
+  const std::size_t bytes = std::size_t(stride_) * std::size_t(height);
+  // Growing by copying would hold the old storage and the new at once; nothing of
+  // the old is wanted.
+  if (bytes > pixels_.capacity()) std::vector<std::uint8_t>().swap(pixels_);
+  pixels_.resize(bytes);
   // The bytes that pad each row stay zero, as Create leaves them.
   const std::size_t used = (std::size_t(width) * std::size_t(bitsPerPixel) + 7) / 8;
   if (used < stride_)

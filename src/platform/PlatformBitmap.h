@@ -44,9 +44,9 @@ class PlatformBitmap {
   PlatformBitmap& operator=(const PlatformBitmap&) = delete;
 
   // Makes this a bitmap of the given size and depth as Create does, but keeps its
-  // storage where that is large enough and leaves the pixels as they were: for a
-  // buffer refilled again and again. False, and the null bitmap, where Create gives
-  // the null bitmap.
+  // storage where that is large enough, and leaves the pixels unspecified (the bytes
+  // that pad rows zero): for a buffer refilled again and again. False, and the null
+  // bitmap, where Create gives the null bitmap.
   bool Reshape(int width, int height, int bitsPerPixel);
 
   [[nodiscard]] PlatformBitmap Clone() const;

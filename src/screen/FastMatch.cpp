@@ -125,23 +125,27 @@ class Scanner {
   }
 
 #if defined(__SSE2__)
-  // Bits 0, 3, 6, ... 45 set for each of the sixteen placements ox ... ox + 15 at which
-  // every template pixel agrees.
-  [[nodiscard]] std::uint64_t Matching16(int ox, int oy) {
-    std::uint64_t candidates = 0x249249249249ull;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-      const std::uint32_t index = order_[i];
-      if (!made_[index]) {
-        tests_[index] = MakeTest(pixels_[index]);
-        made_[index] = 1;
+  // The first placement from `ox` on in row `oy` at which every template pixel agrees,
+  // taking sixteen at a time while they fit before `end` (exclusive); where the search
+  // stopped when none does.
+  [[nodiscard]] int Scan16(int& ox, int oy, int end) {
+    while (ox + 16 <= end) {
+      // While the first pixel turns down all sixteen, nothing else is looked at.
+      const Test& lead = Made(order_[0]);
+      const std::uint8_t* p = image_.At(lead.j, oy + lead.k);
+      std::uint64_t candidates = 0;
+      for (; ox + 16 <= end; ox += 16)
+        if ((candidates = Agreeing16(p + std::size_t(ox) * 3, lead))) break;
+      if (!candidates) break;
+      for (std::size_t i = 1; i < order_.size() && candidates; ++i) {
+        const Test& t = Made(order_[i]);
+        candidates &= Agreeing16(image_.At(ox + t.j, oy + t.k), t);
+        if (!candidates) Promote(i);
       }
-      candidates &= Agreeing16(ox, oy, tests_[index]);
-      if (!candidates) {
-        Promote(i);
-        return 0;
-      }
+      if (candidates) return ox + __builtin_ctzll(candidates) / 3;
+      ox += 16;
     }
-    return candidates;
+    return -1;
   }
 #endif
 
@@ -175,10 +179,17 @@ class Scanner {
     return a;
   }
 
-  // Bits 0, 3, 6, ... 45 set for each of the sixteen placements ox ... ox + 15 at which
-  // the pixel agrees.
-  [[nodiscard]] std::uint64_t Agreeing16(int ox, int oy, const Test& a) const {
-    const std::uint8_t* p = image_.At(ox + a.j, oy + a.k);
+  const Test& Made(std::uint32_t index) {
+    if (!made_[index]) {
+      tests_[index] = MakeTest(pixels_[index]);
+      made_[index] = 1;
+    }
+    return tests_[index];
+  }
+
+  // Bits 0, 3, 6, ... 45 set for each of the sixteen pixels from `p` on that agree
+  // with the template pixel.
+  [[nodiscard]] static std::uint64_t Agreeing16(const std::uint8_t* p, const Test& a) {
     std::uint64_t bits = 0;
     for (int part = 0; part < 3; ++part) {
       const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
@@ -186,7 +197,7 @@ class Scanner {
       bits |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(inside))) << (16 * part);
     }
     // A pixel agrees when all three of its bytes do.
-    return bits & (bits >> 1) & (bits >> 2);
+    return bits & (bits >> 1) & (bits >> 2) & 0x249249249249ull;
   }
 
   std::vector<Test> tests_;
@@ -222,12 +233,9 @@ bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int toler
     int ox = 0;
 #if defined(__SSE2__)
     // Sixteen placements at a time while the pixels' bytes stay inside the row.
-    for (; ox + 16 <= lastX + 1; ox += 16) {
-      if (const std::uint64_t matching = scan.Matching16(ox, oy)) {
-        const int x = ox + __builtin_ctzll(matching) / 3;
-        out = {x + w / 2, oy + h / 2};
-        return true;
-      }
+    if (const int x = scan.Scan16(ox, oy, lastX + 1); x >= 0) {
+      out = {x + w / 2, oy + h / 2};
+      return true;
     }
 #endif
     for (; ox <= lastX; ++ox) {

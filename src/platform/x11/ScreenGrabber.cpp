@@ -92,16 +92,22 @@ bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitma
   out.FillRect({inRight, inTop, width, inBottom}, 0);
 
   const int x = int(clipLeft), y = int(clipTop), w = int(clipRight - clipLeft), h = int(clipBottom - clipTop);
-  ImagePtr plain;
-  XImage* image = useShm_ ? GrabShm(x, y, w, h) : nullptr;
-  if (!image) image = GrabPlain(x, y, w, h, plain);
-  if (!image) return false;
+  // Through shared memory in bands of rows, so that the segment stays small however
+  // large the area; plain reads take the area at once.
+  const int band = useShm_ ? std::clamp(int(MaxSegmentBytes / (std::size_t(w) * 4)), 1, h) : h;
+  for (int top0 = 0; top0 < h; top0 += band) {
+    const int rows = std::min(band, h - top0);
+    ImagePtr plain;
+    XImage* image = useShm_ ? GrabShm(x, y + top0, w, rows) : nullptr;
+    if (!image) image = GrabPlain(x, y + top0, w, rows, plain);
+    if (!image) return false;
 
-  const PixelLayout layout{image->bits_per_pixel, image->byte_order == MSBFirst, std::uint32_t(image->red_mask),
-                           std::uint32_t(image->green_mask), std::uint32_t(image->blue_mask)};
-  if (!CanConvert(layout)) return false;
-  ConvertPixels(layout, reinterpret_cast<const std::uint8_t*>(image->data), std::size_t(image->bytes_per_line), w,
-                h, out, x - left, y - top);
+    const PixelLayout layout{image->bits_per_pixel, image->byte_order == MSBFirst, std::uint32_t(image->red_mask),
+                             std::uint32_t(image->green_mask), std::uint32_t(image->blue_mask)};
+    if (!CanConvert(layout)) return false;
+    ConvertPixels(layout, reinterpret_cast<const std::uint8_t*>(image->data), std::size_t(image->bytes_per_line),
+                  w, rows, out, x - left, y + top0 - top);
+  }
   return true;
 }
 

@@ -31,7 +31,9 @@ class ScreenGrabber {
   int depth_;
   bool trueColour_;
   bool useShm_ = false;
-  // Kept for the largest area asked for so far; the image header is remade when the
+  // Areas larger than this are read through shared memory in bands of rows.
+  static constexpr std::size_t MaxSegmentBytes = std::size_t(2) << 20;
+  // Kept for the largest band asked for so far; the image header is remade when the
   // size changes.
   ShmSegmentPtr segment_;
   std::size_t segmentBytes_ = 0;
