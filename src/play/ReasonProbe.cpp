@@ -489,18 +489,21 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const 
   double largest = 1.0;
   for (const auto& f : factors) largest = std::max(largest, f.first);
 
-  // One bit for each anchor: each measures a body once.
-  std::vector<std::uint8_t> visited(std::size_t(view.width) * std::size_t(view.height), 0);
+  // One bit for each anchor: each measures a body once. Only the seed rows are ever
+  // asked about, so only they are kept.
+  const int seedRows = (view.height + SeedRowStep - 1) / SeedRowStep;
+  std::vector<std::uint8_t> visited(std::size_t(view.width) * std::size_t(seedRows), 0);
   auto markVisited = [&](const Rect& r, std::uint8_t bit) {
-    for (int y = std::max(r.top, 0); y <= std::min(r.bottom, view.height - 1); ++y)
+    const int first = (std::max(r.top, 0) + SeedRowStep - 1) / SeedRowStep;
+    for (int s = first; s * SeedRowStep <= std::min(r.bottom, view.height - 1); ++s)
       for (int x = std::max(r.left, 0); x <= std::min(r.right, view.width - 1); ++x)
-        visited[std::size_t(y) * std::size_t(view.width) + std::size_t(x)] |= bit;
+        visited[std::size_t(s) * std::size_t(view.width) + std::size_t(x)] |= bit;
   };
 
   std::optional<ScaleMatch> best;
   for (int y = 0; y < view.height; y += SeedRowStep) {
     const std::uint8_t* row = view.Row(y);
-    const std::uint8_t* seen = visited.data() + std::size_t(y) * std::size_t(view.width);
+    const std::uint8_t* seen = visited.data() + std::size_t(y / SeedRowStep) * std::size_t(view.width);
     for (int x = 0; x < view.width; ++x) {
       const std::uint8_t* p = row + std::size_t(x) * 3;
       const std::uint8_t maybe = seedCells_[SeedCell(p[0], p[1], p[2])];
