@@ -1,9 +1,14 @@
 #pragma once
 // An INI ("profile") file held as its lines, read and changed the way the Windows
-// profile functions do it: section and key names match without regard to case,
-// blanks around keys and values do not count, a value in matching quotes loses them,
-// and the first of duplicate sections or keys is the one that counts. A change
-// touches only the line it must, so comments and unknown entries survive a save.
+// profile functions do it: a line ends at a CR, an LF or both; section and key names
+// match without regard to case; blanks (space, tab, CR, LF, vertical tab, form feed,
+// Ctrl-Z) around names and values do not count; a NUL ends a name or a value; a
+// section is named up to the last ']' of its line, and a line without one is no
+// section; a key alone on its line, without '=', counts as that key with no value; a
+// value in matching quotes loses them; the first of duplicate sections or keys is the
+// one that counts. UTF-16 files with their byte-order mark are read and written back
+// as UTF-16. A change touches only the line it must, so comments and unknown entries
+// survive a save.
 
 #include <filesystem>
 #include <optional>
@@ -34,10 +39,12 @@ class ProfileFile {
   // Replaces the profile with the lines of `text`.
   void Parse(std::string_view text);
 
-  // The value of the first matching key in the first matching section.
+  // The value of the first matching key in the first matching section; nullopt when
+  // that key has no value.
   [[nodiscard]] std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  // Leading sign and decimal digits of the value ("12abc" is 12, "abc" is 0); nullopt
-  // only when the key is absent. Out-of-range numbers saturate.
+  // Leading sign and decimal digits of the value after any blanks or control
+  // characters ("12abc" is 12, "abc" is 0); nullopt when the key is absent, has no
+  // value or an empty one. Out-of-range numbers saturate.
   [[nodiscard]] std::optional<int> GetInt(std::string_view section, std::string_view key) const;
 
   // Changes the first matching key in place, or adds the key at the end of its section,
@@ -68,7 +75,7 @@ class ProfileFile {
   [[nodiscard]] std::optional<std::size_t> FindKey(const SectionSpan& span, std::string_view key) const;
   [[nodiscard]] std::string NewLineEnd() const;
 
-  std::string bom_;  // a UTF-8 byte-order mark the file started with, kept as it was
+  std::string bom_;  // the byte-order mark the file started with (UTF-8 or UTF-16), kept as it was
   std::vector<Line> lines_;
 };
 

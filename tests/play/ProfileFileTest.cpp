@@ -35,7 +35,7 @@ ProfileFile Parsed(std::string_view text) {
 
 struct ReadCase {
   const char* what;
-  const char* text;
+  std::string_view text;
   const char* section;
   const char* key;
   std::optional<std::string> value;
@@ -61,8 +61,22 @@ TEST(ProfileFileRead, FindsValuesAsTheProfileRulesSay) {
       {"a key before every section", "PlaySpeed:=7\n[SPEED]\n", "SPEED", "PlaySpeed:", std::nullopt},
       {"a comment", "[SPEED]\n;PlaySpeed:=7\n  ; PlaySpeed:=8\n", "SPEED", "PlaySpeed:", std::nullopt},
       {"a line without equals sign", "[S]\nK\n", "S", "K", std::nullopt},
-      {"a header without its bracket starts a section", "[S]\n[T\nK=1\n", "S", "K", std::nullopt},
-      {"a header without its bracket is named", "[S]\n[T\nK=1\n", "T", "K", "1"},
+      {"a key alone hides a later one", "[S]\nK\nK=1\n", "S", "K", std::nullopt},
+      {"a key alone after the key", "[S]\nK=1\nK\n", "S", "K", "1"},
+      {"a header without its bracket is no section", "[S]\n[T\nK=1\n", "S", "K", "1"},
+      {"so nothing is under its name", "[S]\n[T\nK=1\n", "T", "K", std::nullopt},
+      {"a header is named to its last bracket", "[S]]\nK=1\n[S]\nK=2\n", "S", "K", "2"},
+      {"even with more after it", "[S] ; x]\nK=1\n[S] ; note\nK=2\n", "S", "K", "2"},
+      {"lone CR line ends", "[S]\rA=0\rK=1\r", "S", "K", "1"},
+      {"lone CR before LF line ends", "[S]\rK=1\nL=2\n", "S", "K", "1"},
+      {"vertical tab, form feed and Ctrl-Z are blanks", "\v[S]\f\n\x1AK\v=\f1\x1A\n", "S", "K", "1"},
+      {"other control characters are not", "[S]\nK\x1C=1\n", "S", "K", std::nullopt},
+      {"a NUL ends a key", std::string_view("[S]\nK\0junk=1\n", 14), "S", "K", "1"},
+      {"a NUL ends a value", std::string_view("[S]\nK=1\0" "2\n", 11), "S", "K", "1"},
+      {"a NUL ends a section name", std::string_view("[S\0x]\nK=1\n", 12), "S", "K", "1"},
+      {"UTF-16 with its byte-order mark", std::string_view("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", 18), "S",
+       "K", "\xC3\xA9"},
+      {"big-endian UTF-16", std::string_view("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0\x31", 16), "S", "K", "1"},
       {"CRLF line ends", "[S]\r\nK=1\r\nL=2\r\n", "S", "K", "1"},
       {"no line end at the end", "[S]\nK=1", "S", "K", "1"},
       {"byte-order mark", "\xEF\xBB\xBF[S]\nK=1\n", "S", "K", "1"},
@@ -74,14 +88,16 @@ TEST(ProfileFileRead, FindsValuesAsTheProfileRulesSay) {
 
 TEST(ProfileFileRead, IntegersAreTheLeadingSignAndDecimalDigits) {
   const std::pair<const char*, int> cases[] = {
-      {"12", 12},   {"12abc", 12},          {"abc", 0},           {"", 0},        {"-1", -1},
+      {"12", 12},   {"12abc", 12},          {"abc", 0},           {"\" 9\"", 9},   {"-1", -1},
       {"+5", 5},    {"0x10", 0},            {"- 5", 0},           {" 7 ", 7},     {"'9'", 9},
       {"007", 7},   {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"2147483647", INT_MAX},
       {"-2147483648", INT_MIN},
   };
   for (const auto& [value, expected] : cases)
     EXPECT_EQ(Parsed(std::string("[S]\nK=") + value + "\n").GetInt("S", "K"), expected) << value;
-  EXPECT_EQ(Parsed("[S]\n").GetInt("S", "K"), std::nullopt);
+  // Absent, alone, empty or emptied by its quotes: the caller's default.
+  for (const char* text : {"[S]\n", "[S]\nK\n", "[S]\nK=\n", "[S]\nK=\t\n", "[S]\nK=\"\"\n"})
+    EXPECT_EQ(Parsed(text).GetInt("S", "K"), std::nullopt) << text;
 }
 
 TEST(ProfileFileWrite, ChangingAKeyTouchesOnlyItsValue) {
@@ -131,20 +147,37 @@ TEST(ProfileFileWrite, AMissingSectionGoesAtTheEndInTheFilesLineEnds) {
   EXPECT_EQ(none.Text(), std::string("[B]") + NewLine + "k=v" + NewLine);
 }
 
-// A last line without a line end may end in a CR of its own: the line end a change adds
-// after it must keep it, or "[S\r" would become the header [S] and "x=1\r" lose a byte.
-TEST(ProfileFileWrite, ALineEndAddedAfterACarriageReturnKeepsIt) {
+// A lone CR ends a line like any other line end: what is added after it keeps it, and
+// the line before stays a line of its own.
+TEST(ProfileFileWrite, ALoneCarriageReturnStaysALineEnd) {
   const std::pair<const char*, const char*> cases[] = {
-      {"[A]\nx=1\n[S\r", "[A]\nx=1\n[S\r\r\n[S]\nk=v\n"},
-      {"[S]\nx=1\r", "[S]\nx=1\r\r\nk=v\n"},
+      {"[A]\nx=1\n[S\r", "[A]\nx=1\n[S\r[S]\nk=v\n"},
+      {"[S]\nx=1\r", "[S]\nx=1\rk=v\n"},
+      {"[S]\rx=1", "[S]\rx=1\rk=v\r"},
   };
   for (const auto& [before, after] : cases) {
     ProfileFile profile = Parsed(before);
     profile.Set("S", "k", "v");
     EXPECT_EQ(profile.Text(), after);
     EXPECT_EQ(Parsed(profile.Text()).Get("S", "k"), std::string("v")) << after;
+    EXPECT_EQ(Parsed(profile.Text()).Get("A", "x").value_or(Parsed(profile.Text()).Get("S", "x").value_or("")), "1");
   }
-  EXPECT_EQ(Parsed(cases[1].second).Get("S", "x"), std::string("1\r"));
+}
+
+// The key the profile functions read is the one a change writes: a key alone on its
+// line before the real one gets the value.
+TEST(ProfileFileWrite, AKeyAloneTakesTheValue) {
+  ProfileFile profile = Parsed("[S]\nK  \nK=3\n");
+  profile.Set("S", "K", "5");
+  EXPECT_EQ(profile.Text(), "[S]\nK  =5\nK=3\n");
+  EXPECT_EQ(profile.GetInt("S", "K"), 5);
+}
+
+TEST(ProfileFileWrite, AUtf16FileStaysUtf16) {
+  const std::string before("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\x31\0\r\0\n\0", 20);
+  ProfileFile profile = Parsed(before);
+  profile.Set("S", "K", "\xC3\xA9");  // U+00E9
+  EXPECT_EQ(profile.Text(), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0\r\0\n\0", 20));
 }
 
 TEST(ProfileFileWrite, EveryOneLineValueReadsBackAsWritten) {

@@ -320,7 +320,7 @@ TEST(LoadSettings, DamagedFilesGiveWhatIsReadable) {
       {"a NUL in a section name hides it", "[SP\0EED]\nPlaySpeed:=7\n"s, [](Settings&) {}},
       {"invalid UTF-8 stays as it is", "[SOUND]\nSoundFile:=\xC3\x28\xFF.wav\n",
        [](Settings& s) { s.soundFile = "\xC3\x28\xFF.wav"; }},
-      {"UTF-16", utf16, [](Settings&) {}},
+      {"UTF-16 with its byte-order mark, read as Windows does", utf16, [](Settings& s) { s.playSpeed = 7; }},
       {"10 MB of junk before the settings", junkLines + "[SPEED]\nPlaySpeed:=9\n",
        [](Settings& s) { s.playSpeed = 9; }},
       {"10 MB on one line", std::string(10'000'000, 'x'), [](Settings&) {}},
