@@ -21,6 +21,8 @@ constexpr float StillRadius = 15.0f;
 constexpr int CursorLiftOnStart = 25;
 constexpr int SearchesBeforeReason = 4;
 constexpr std::uint32_t ReasonPeriod = 4000;
+// How far around a game found afresh its size is measured: the anchors at 300 %.
+constexpr int MeasuredReach = 90;
 
 bool BetButtonsShown(const std::string& state) { return state.size() > 2 && state[1] == 'X' && state[2] == 'X'; }
 
@@ -152,11 +154,22 @@ void PlayController::OnPlayHint() {
 
 void PlayController::PlayOneTurn() {
   idle = false;
-  const std::string state = gameScreen.GetGameState();
+  std::string state = gameScreen.GetGameState();
+  const bool zoomed = gameScreen.IsLocated() && !FoundAtItsSize();
+  if (zoomed) state = NoGameState();
   UpdateCounters(state);
   status_.SetStateCode(state);
   const bool ready = state.size() > 2 && state[0] == 'X' && state[1] == 'X' && state[2] == 'X';
-  SetLine(StateLine, ready ? "Playing..." : "Waiting...");
+  if (zoomed) {
+    SetLine(StateLine, ReasonText(reason_));
+  } else if (gameScreen.IsLocated()) {
+    NoteGameFound();
+    SetLine(StateLine, ready ? "Playing..." : "Waiting...");
+  } else {
+    // A user who zooms the page during AutoPlay reads why nothing happens, as when
+    // searching; the turns go on waiting for the game.
+    ShowGameLost(true);
+  }
   lastPlayDone = false;
   const MoveList moves = engine.PlanMoves(state, settings_, random_);
   lastPlayDone = gameScreen.PlayMoves(moves, play_, settings_);
@@ -220,7 +233,37 @@ void PlayController::KeepGameInFront() {
   }
 }
 
-void PlayController::ShowSearchFailed() {
+bool PlayController::FoundAtItsSize() {
+  const Point origin{gameScreen.originX, gameScreen.originY};
+  if (gameScreen.gameWindow != measuredWindow_ || origin != measuredOrigin_) {
+    measuredWindow_ = gameScreen.gameWindow;
+    measuredOrigin_ = origin;
+    measuredPercent_ = 100;
+    Rect window;
+    PlatformBitmap around;
+    if (platform_.GetWindowRect(gameScreen.gameWindow, window) &&
+        platform_.CaptureScreen(window.left + origin.x - MeasuredReach, window.top + origin.y - MeasuredReach,
+                                2 * MeasuredReach, 2 * MeasuredReach, around)) {
+      // Only an enlargement fools the anchor tests; a page shown smaller is not found.
+      const auto match = reasons_.Scales().Find(around);
+      if (match && match->percent > 100) measuredPercent_ = match->percent;
+    }
+  }
+  if (measuredPercent_ == 100) return true;
+  // Read nothing and click nothing there; the next pass finds it again and is told so.
+  gameScreen.originX = gameScreen.originY = 0;
+  reason_ = {NotFoundCause::Scaled, measuredPercent_};
+  return false;
+}
+
+void PlayController::NoteGameFound() {
+  lastGameWindow_ = gameScreen.gameWindow;
+  failedSearches_ = 0;
+  reasonSought_ = false;
+  reason_ = {};
+}
+
+void PlayController::ShowGameLost(bool playing) {
   if (failedSearches_ < SearchesBeforeReason) ++failedSearches_;
   const std::uint32_t now = platform_.TickCount();
   if (failedSearches_ >= SearchesBeforeReason && (!reasonSought_ || now - reasonSoughtAt_ >= ReasonPeriod)) {
@@ -232,6 +275,8 @@ void PlayController::ShowSearchFailed() {
   }
   if (reason_.cause != NotFoundCause::None) {
     SetLine(StateLine, ReasonText(reason_));
+  } else if (playing) {
+    SetLine(StateLine, "Waiting...");
   } else if (!gameScreen.HasGameWindow()) {
     SetLine(StateLine, "Game Not Found");
   } else {
@@ -248,14 +293,14 @@ void PlayController::OnTimer(int id) {
     case SearchTimer:
       timers_.KillTimer(SearchTimer);
       if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
-        if (gameScreen.IsLocated() || gameScreen.LocateGame()) {
-          lastGameWindow_ = gameScreen.gameWindow;
-          failedSearches_ = 0;
-          reasonSought_ = false;
-          reason_ = {};
+        const bool found = gameScreen.IsLocated() || gameScreen.LocateGame();
+        if (found && !FoundAtItsSize()) {
+          SetLine(StateLine, ReasonText(reason_));
+        } else if (found) {
+          NoteGameFound();
           MonitorGame();
         } else {
-          ShowSearchFailed();
+          ShowGameLost(false);
         }
       }
       timers_.SetTimer(SearchTimer, SearchPeriod);

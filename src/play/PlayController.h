@@ -100,8 +100,17 @@ class PlayController {
   void WriteCounters();
   void GuardUserActivity();
   void KeepGameInFront();
-  // The state line of a search that found nothing, with the reason once there is one.
-  void ShowSearchFailed();
+  // Zoomed in, a page can still show the anchor stripe and the colours the anchor
+  // tests count, so the game is found where it is not shown at the size it is read at:
+  // its buttons would be read and clicked at the wrong places. A game found at a new
+  // place is measured once; false (and the game no longer located, the reason set)
+  // when it is shown enlarged.
+  bool FoundAtItsSize();
+  // The game was found: a later loss is explained afresh.
+  void NoteGameFound();
+  // The game was not found by a search (or a turn, `playing`): after a few, the
+  // reason the probe finds replaces the usual text.
+  void ShowGameLost(bool playing);
 
   Platform& platform_;
   TimerHost& timers_;
@@ -139,6 +148,9 @@ class PlayController {
   bool reasonSought_ = false;
   std::uint32_t reasonSoughtAt_ = 0;
   NotFoundReason reason_;
+  WindowHandle measuredWindow_ = NoWindow;
+  Point measuredOrigin_{};
+  int measuredPercent_ = 100;
 };
 
 }  // namespace zelbo

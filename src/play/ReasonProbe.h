@@ -105,6 +105,9 @@ class ReasonProbe {
   // at a level other than 100 %.
   NotFoundReason Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot);
 
+  // The anchors' measure, for a game found at a size it may not be read at.
+  [[nodiscard]] const ScaleProbe& Scales() const { return scales_; }
+
   // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
 

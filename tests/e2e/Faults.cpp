@@ -20,6 +20,21 @@ int Clicks(GameSession& s) {
   return truth ? truth->clicks : -1;
 }
 
+// Keys as the user types them into the window, through the X server's test extension.
+// (Chained after windowactivate, xdotool would send them to that window as synthetic
+// events, which the browser ignores.)
+bool PressKeysIn(WindowHandle window, const std::string& keys) {
+  return Xdotool("windowactivate --sync " + std::to_string(window)) && Xdotool("key --clearmodifiers " + keys);
+}
+
+// The page's clicks once a click the window sent before the focus moved has had time
+// to arrive and to show in the page's title (a turn of the window, and the browser's
+// title update after it).
+int ClicksOnceSettled(GameSession& s) {
+  std::this_thread::sleep_for(600ms);
+  return Clicks(s);
+}
+
 // Once the page has shown its buttons for `shown`, within the limit: what it said
 // when they came up.
 std::optional<test::Truth> ButtonsShownFor(GameSession& s, milliseconds shown, milliseconds limit) {
@@ -76,26 +91,39 @@ Rect AroundTheGame(GameSession& s) {
 
 }  // namespace
 
-// A window of another program opened over the game takes the focus: nothing is
-// clicked while it has it, and after the grace of 3 s the window brings the game back
-// to the front and plays on.
+// A window of another program opened over the game takes the focus. The game is
+// brought to the front again: 3 to 3.5 s later the first time it is found behind
+// another window, at the next check of the keeper (every 500 ms) once an earlier grace
+// has ended with the game back in front by other means (the restored window of the
+// fault before). A click of the window meanwhile would land on the cover, which counts
+// every press it gets.
 void CoveredByAnotherProgram(GameSession& s) {
-  const int clicks = Clicks(s);
   const WindowHandle cover = s.Windows().OpenCover(AroundTheGame(s));
   // As the user's click into it would; the window manager may not focus a new window.
   ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(cover)));
-  std::this_thread::sleep_for(2s);
-  EXPECT_EQ(Clicks(s), clicks) << "clicked while another program had the focus";
-  EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "the game was not brought to the front again";
+  const auto covered = Clock::now();
+  bool back = false;
+  while (!back && Clock::now() - covered < 6s) {
+    std::this_thread::sleep_for(50ms);
+    back = s.Desktop().ForegroundWindow() == s.Game();
+  }
+  const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - covered);
+  std::printf("[ e2e      ] the game was back in front %lld ms after the cover took the focus\n",
+              static_cast<long long>(took.count()));
+  EXPECT_TRUE(back) << "the game was not brought to the front again";
+  EXPECT_TRUE(s.Windows().WrongPresses().empty()) << "clicked the cover: " << s.Windows().Describe();
+  const int clicks = Clicks(s);
+  EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on";
   s.Windows().CloseWindow(cover);
 }
 
 // A window on top that takes no focus, as a notification does: the game stays the
 // foreground window while it is hidden, and nothing may be clicked through it.
 void CoveredKeepingTheFocus(GameSession& s) {
-  const int clicks = Clicks(s);
   const WindowHandle overlay = s.Windows().OpenOverlay(AroundTheGame(s));
-  std::this_thread::sleep_for(4s);
+  // A click the overlay catches counts among the presses on the test's windows.
+  const int clicks = ClicksOnceSettled(s);
+  std::this_thread::sleep_for(3400ms);
   EXPECT_EQ(Clicks(s), clicks) << "clicked the game under a window on top of it";
   s.Windows().CloseWindow(overlay);
   EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on once uncovered";
@@ -104,8 +132,8 @@ void CoveredKeepingTheFocus(GameSession& s) {
 // The user types a line in another window: every key reaches it, and play goes on
 // once the window has brought the game back.
 void TypingElsewhere(GameSession& s) {
-  const int clicks = Clicks(s);
   ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Windows().Notes())));
+  const int clicks = ClicksOnceSettled(s);
   const int keys = s.Windows().NotesKeys();
   const std::string line = "cards on the table";
   ASSERT_TRUE(Xdotool("type --delay 40 '" + line + "'"));
@@ -161,13 +189,17 @@ void HeldOnAutoPlay(GameSession& s) {
   EXPECT_TRUE(s.WaitForClicksAbove(truth->clicks, 10s)) << "play did not go on";
 }
 
-// Zoomed in, the page no longer shows the game's pixels: the game is lost and the
-// window clicks nothing, though the page shows its buttons again meanwhile. At 100 %
-// it is found again and play goes on.
+// Zoomed in twice (110 %, then 125 %), the page no longer shows the game at the size
+// the window reads it: the window says so and clicks nothing, though the page shows its
+// buttons again meanwhile. (Where the enlarged anchor stripe still matches, the game
+// is found but measured as enlarged; elsewhere it is lost and the probe names the
+// zoom.) At 100 % play goes on.
 void ZoomedAndReset(GameSession& s) {
-  const std::string id = std::to_string(s.Game());
-  const int clicks = Clicks(s);
-  ASSERT_TRUE(Xdotool("windowactivate --sync " + id + " key --clearmodifiers ctrl+plus"));
+  const std::size_t from = s.Program().LineCount();
+  ASSERT_TRUE(PressKeysIn(s.Game(), "ctrl+plus ctrl+plus"));
+  EXPECT_TRUE(s.Program().WaitForLine("line 0: Page zoom 125 % - press Ctrl+0 in the browser", 15s, from))
+      << "the window did not say why it stopped playing";
+  const int clicks = ClicksOnceSettled(s);
   const auto up = ButtonsShownFor(s, 3s, 15s);
   ASSERT_TRUE(up) << "the page showed no buttons while zoomed";
   const auto zoomed = s.Read();
@@ -176,7 +208,7 @@ void ZoomedAndReset(GameSession& s) {
   // A spin begun or a bet changed would show in the page's state.
   EXPECT_EQ(zoomed->spins, up->spins) << "played the zoomed page";
   EXPECT_EQ(zoomed->state, up->state) << "played the zoomed page";
-  ASSERT_TRUE(Xdotool("windowactivate --sync " + id + " key --clearmodifiers ctrl+0"));
+  ASSERT_TRUE(PressKeysIn(s.Game(), "ctrl+0"));
   bool spun = false;
   for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline && !spun; std::this_thread::sleep_for(50ms)) {
     const auto t = s.Read();
@@ -191,7 +223,7 @@ void ReloadedMidSpin(GameSession& s) {
   const auto before = s.Read();
   ASSERT_TRUE(before);
   EXPECT_EQ(before->stray, 0) << "before the reload";
-  ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Game()) + " key --clearmodifiers F5"));
+  ASSERT_TRUE(PressKeysIn(s.Game(), "F5"));
   bool reloaded = false;
   for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline && !reloaded;
        std::this_thread::sleep_for(50ms)) {

@@ -371,6 +371,68 @@ TEST_F(PlayControllerTest, AZoomedPageIsNamedAfterFourSearchesAndAskedAgainOnlyE
   EXPECT_EQ(host.lines[StateLine], "Page zoom 67 % - press Ctrl+0 in the browser");
 }
 
+TEST_F(PlayControllerTest, AGameLostDuringAutoPlayIsExplainedAndClickedNoMore) {
+  Open(std::nullopt);
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
+  const auto gamePage = [] {
+    PlatformBitmap page = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
+    test::DrawGame(page, {300, 150}, {});
+    return page;
+  };
+  desktop.Pixels(browser) = gamePage();
+  desktop.SetForeground(browser);
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  desktop.RunFor(3000);
+  ASSERT_TRUE(host.lines[StateLine] == "Playing..." || host.lines[StateLine] == "Waiting...") << host.lines[StateLine];
+
+  desktop.Pixels(browser) = ZoomedPage(80);
+  desktop.RunFor(2000);
+  EXPECT_EQ(host.lines[StateLine], "Waiting...") << "a turn or two may not find the game for other reasons";
+  const std::size_t clicks = CountEvents(SimEventKind::Button);
+  desktop.RunFor(4000);
+  EXPECT_EQ(host.lines[StateLine], "Page zoom 80 % - press Ctrl+0 in the browser");
+  EXPECT_TRUE(controller->Running()) << "the turns wait for the game";
+  desktop.RunFor(10000);
+  EXPECT_EQ(CountEvents(SimEventKind::Button), clicks) << "clicked a page it could not read";
+  EXPECT_LE(controller->Reasons().Probes(), 4) << "asked at most every four seconds";
+
+  desktop.Pixels(browser) = gamePage();
+  desktop.RunFor(2000);
+  EXPECT_TRUE(host.lines[StateLine] == "Playing..." || host.lines[StateLine] == "Waiting...") << host.lines[StateLine];
+}
+
+TEST_F(PlayControllerTest, AnEnlargedPageIsNamedAndNeitherReadNorClicked) {
+  Open(std::nullopt);
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
+  for (const int percent : {125, 110}) {
+    SCOPED_TRACE(percent);
+    desktop.Pixels(browser) = ZoomedPage(percent);
+    desktop.SetForeground(browser);
+    bool monitored = false;
+    for (int i = 0; i < 30; ++i) {
+      desktop.RunFor(100);
+      monitored = monitored || host.lines[StateLine] == "Monitoring game...";
+    }
+    EXPECT_FALSE(monitored) << "the enlarged game was taken as found";
+    EXPECT_EQ(host.lines[StateLine], "Page zoom " + std::to_string(percent) + " % - press Ctrl+0 in the browser");
+
+    const std::size_t clicks = CountEvents(SimEventKind::Button);
+    controller->ToggleAutoPlay();
+    desktop.RunFor(6000);
+    EXPECT_EQ(CountEvents(SimEventKind::Button), clicks) << "clicked the enlarged page";
+    EXPECT_EQ(host.lines[StateLine], "Page zoom " + std::to_string(percent) + " % - press Ctrl+0 in the browser");
+    controller->ToggleAutoPlay();
+  }
+
+  PlatformBitmap page = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
+  test::DrawGame(page, {300, 150}, {});
+  desktop.Pixels(browser) = std::move(page);
+  RunUntilMonitoring();
+}
+
 TEST_F(PlayControllerTest, AMinimisedOrCoveredGameWindowIsNamed) {
   Open();
   RunUntilMonitoring();

@@ -546,6 +546,12 @@ TEST_F(X11CaptureTest, PaintedPixelsArriveAtTheirPlacesWithAndWithoutShm) {
                           {{0, 60}, kBlue},   {{99, 119}, kBlue},    {{100, 60}, kYellow},
                           {{199, 119}, kYellow}};
   PlatformBitmap viaShm, viaPlain;
+  // The window manager may still be drawing the new window's frame and the server
+  // painting its quarters: capture once they show.
+  ASSERT_TRUE(Eventually([&] {
+    return plain->CaptureScreen(area.left, area.top, area.Width(), area.Height(), viaPlain) &&
+           viaPlain.GetPixel(0, 0) == kRed && viaPlain.GetPixel(199, 119) == kYellow;
+  }));
   // Larger, smaller, then larger again: the shared segment and the output are
   // reused, and a stale image size would show here.
   for (const int margin : {20, 3, 11}) {
@@ -560,8 +566,12 @@ TEST_F(X11CaptureTest, PaintedPixelsArriveAtTheirPlacesWithAndWithoutShm) {
       EXPECT_EQ(viaShm.GetPixel(at.x + margin, at.y + margin), colour) << at.x << ", " << at.y;
       EXPECT_EQ(viaPlain.GetPixel(at.x + margin, at.y + margin), colour) << at.x << ", " << at.y;
     }
-    EXPECT_TRUE(std::equal(viaShm.Pixels().begin(), viaShm.Pixels().end(), viaPlain.Pixels().begin(),
-                           viaPlain.Pixels().end()));
+    // Both ways read the same bytes, over the window (its frame around it may be
+    // redrawn between the two captures, as the focus moves).
+    bool same = true;
+    for (int y = margin; y < margin + area.Height(); ++y)
+      for (int x = margin; x < margin + area.Width(); ++x) same = same && viaShm.GetPixel(x, y) == viaPlain.GetPixel(x, y);
+    EXPECT_TRUE(same);
   }
 
   const std::uint8_t* storage = viaShm.Pixels().data();
