@@ -7,6 +7,49 @@
 #include "platform/x11/PixelLayout.h"
 
 namespace zelbo::x11 {
+namespace {
+
+// Catches the errors of the requests made in its scope, told apart from earlier
+// requests' by their serial numbers, which are passed on to the handler before. For
+// requests that wait for their reply, whose errors have arrived by the time they
+// return: no round trips of its own, unlike ErrorTrap's synchronising.
+class ReplyErrorTrap {
+ public:
+  explicit ReplyErrorTrap(Display* display)
+      : display_(display), firstSerial_(NextRequest(display)), outer_(active) {
+    active = this;
+    previous_ = XSetErrorHandler(&ReplyErrorTrap::Handle);
+  }
+  ~ReplyErrorTrap() {
+    XSetErrorHandler(previous_);
+    active = outer_;
+  }
+  ReplyErrorTrap(const ReplyErrorTrap&) = delete;
+  ReplyErrorTrap& operator=(const ReplyErrorTrap&) = delete;
+
+  [[nodiscard]] bool Failed() const { return failed_; }
+
+ private:
+  static int Handle(Display* display, XErrorEvent* event) {
+    ReplyErrorTrap* trap = active;
+    if (trap && trap->display_ == display && event->serial >= trap->firstSerial_) {
+      trap->failed_ = true;
+      return 0;
+    }
+    return trap && trap->previous_ ? trap->previous_(display, event) : 0;
+  }
+
+  static thread_local ReplyErrorTrap* active;
+  Display* display_;
+  unsigned long firstSerial_;
+  ReplyErrorTrap* outer_;
+  int (*previous_)(Display*, XErrorEvent*) = nullptr;
+  bool failed_ = false;
+};
+
+thread_local ReplyErrorTrap* ReplyErrorTrap::active = nullptr;
+
+}  // namespace
 
 ScreenGrabber::ScreenGrabber(Display* display, bool allowShm)
     : display_(display),
@@ -53,26 +96,44 @@ XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
     header->data = segment_->shmaddr;
     shmImage_ = std::move(header);
   }
-  ErrorTrap trap(display_);
+  ReplyErrorTrap trap(display_);
   if (!XShmGetImage(display_, root_, shmImage_.get(), x, y, AllPlanes) || trap.Failed()) return nullptr;
   return shmImage_.get();
 }
 
 XImage* ScreenGrabber::GrabPlain(int x, int y, int width, int height, ImagePtr& plain) {
-  ErrorTrap trap(display_);
+  ReplyErrorTrap trap(display_);
   plain.reset(XGetImage(display_, root_, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap));
   if (trap.Failed()) plain.reset();
   return plain.get();
+}
+
+void ScreenGrabber::QueryScreenSize() {
+  Window rootReturn = 0;
+  int rootX = 0, rootY = 0;
+  unsigned border = 0, depth = 0;
+  screenWidth_ = screenHeight_ = 0;
+  XGetGeometry(display_, root_, &rootReturn, &rootX, &rootY, &screenWidth_, &screenHeight_, &border, &depth);
+  screenKnown_ = true;
 }
 
 bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitmap& out) {
   if (width <= 0 || height <= 0 || !trueColour_) return false;
   if (out.Width() != width || out.Height() != height || out.BitsPerPixel() != 24) out.Reshape(width, height, 24);
 
-  Window rootReturn = 0;
-  int rootX = 0, rootY = 0;
-  unsigned screenWidth = 0, screenHeight = 0, border = 0, depth = 0;
-  XGetGeometry(display_, root_, &rootReturn, &rootX, &rootY, &screenWidth, &screenHeight, &border, &depth);
+  // The screen's size as last asked: asked again for an area that reaches past it (the
+  // screen may have grown) and after a failed read (it may have shrunk).
+  const bool inside = screenKnown_ && left >= 0 && top >= 0 && long(left) + width <= long(screenWidth_) &&
+                      long(top) + height <= long(screenHeight_);
+  if (!inside) QueryScreenSize();
+  if (GrabKnownScreen(left, top, width, height, out)) return true;
+  if (!inside) return false;
+  QueryScreenSize();
+  return GrabKnownScreen(left, top, width, height, out);
+}
+
+bool ScreenGrabber::GrabKnownScreen(int left, int top, int width, int height, PlatformBitmap& out) {
+  const unsigned screenWidth = screenWidth_, screenHeight = screenHeight_;
 
   // The server refuses areas outside the root, so ask for the part on the screen
   // and leave the rest black.

@@ -24,6 +24,9 @@ class ScreenGrabber {
   // the grabber (shared memory) or by `plain`.
   XImage* GrabShm(int x, int y, int width, int height);
   XImage* GrabPlain(int x, int y, int width, int height, ImagePtr& plain);
+  void QueryScreenSize();
+  // Grab for the screen size last asked.
+  bool GrabKnownScreen(int left, int top, int width, int height, PlatformBitmap& out);
 
   Display* display_;
   Window root_;
@@ -31,6 +34,9 @@ class ScreenGrabber {
   int depth_;
   bool trueColour_;
   bool useShm_ = false;
+  bool screenKnown_ = false;
+  unsigned screenWidth_ = 0;
+  unsigned screenHeight_ = 0;
   // Areas larger than this are read through shared memory in bands of rows.
   static constexpr std::size_t MaxSegmentBytes = std::size_t(2) << 20;
   // Kept for the largest band asked for so far; the image header is remade when the

@@ -533,6 +533,8 @@ class X11CaptureTest : public X11DesktopTest {
   std::unique_ptr<X11Desktop> plain;
 };
 
+Size BitmapSizeOf(const PlatformBitmap& b) { return {b.Width(), b.Height()}; }
+
 TEST_F(X11CaptureTest, PaintedPixelsArriveAtTheirPlacesWithAndWithoutShm) {
   const Window w = Quarters({600, 300, 800, 420});
   const Rect area = client->ClientArea(w);
@@ -577,6 +579,29 @@ TEST_F(X11CaptureTest, PaintedPixelsArriveAtTheirPlacesWithAndWithoutShm) {
   const std::uint8_t* storage = viaShm.Pixels().data();
   ASSERT_TRUE(desktop->CaptureScreen(area.left, area.top - 11, area.Width() + 22, area.Height() + 22, viaShm));
   EXPECT_EQ(viaShm.Pixels().data(), storage) << "a bitmap of the right size is reused";
+}
+
+TEST_F(X11CaptureTest, AreasTallerThanOneBandOfSharedMemoryArriveWhole) {
+  // Shared memory reads a large area in bands of rows: a window of stripes across
+  // several bands, read whole and at odd offsets, gives what plain reads give.
+  const Size screen = desktop->ScreenSize();
+  const int height = std::min(screen.height - 60, 1000);
+  const Window w = Show(Titled("Stripes", {0, 30, screen.width, 30 + height}));
+  const Rect area = client->ClientArea(w);
+  const Colour colours[] = {kRed, kGreen, kBlue, kYellow};
+  for (int y = 0, i = 0; y < area.Height(); y += 37, ++i)
+    client->Fill(w, {0, y, area.Width(), std::min(y + 37, area.Height())}, colours[i % 4]);
+  PlatformBitmap viaShm, viaPlain;
+  for (const Rect& r : {Rect{0, 0, screen.width, screen.height}, Rect{area.left + 3, area.top + 1, area.right - 5,
+                                                                       area.bottom - 2}}) {
+    ASSERT_TRUE(desktop->CaptureScreen(r.left, r.top, r.Width(), r.Height(), viaShm));
+    ASSERT_TRUE(plain->CaptureScreen(r.left, r.top, r.Width(), r.Height(), viaPlain));
+    ASSERT_EQ(BitmapSizeOf(viaShm), BitmapSizeOf(viaPlain));
+    EXPECT_TRUE(std::equal(viaShm.Pixels().begin(), viaShm.Pixels().end(), viaPlain.Pixels().begin(),
+                           viaPlain.Pixels().end()))
+        << r.Width() << " x " << r.Height();
+    EXPECT_EQ(viaShm.GetPixel(area.left - r.left + 10, area.top - r.top + 37 * 5 + 2), kGreen);
+  }
 }
 
 TEST_F(X11CaptureTest, ShmIsTurnedOffFromTheEnvironment) {
