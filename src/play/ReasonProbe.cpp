@@ -489,21 +489,26 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const 
   double largest = 1.0;
   for (const auto& f : factors) largest = std::max(largest, f.first);
 
-  // One bit for each anchor: each measures a body once. Only the seed rows are ever
-  // asked about, so only they are kept.
+  // One bit for each anchor (four at most: two pixels a byte): each measures a body
+  // once. Only the seed rows are ever asked about, so only they are kept.
   const int seedRows = (view.height + SeedRowStep - 1) / SeedRowStep;
-  std::vector<std::uint8_t> visited(std::size_t(view.width) * std::size_t(seedRows), 0);
+  std::vector<std::uint8_t> visited((std::size_t(view.width) * std::size_t(seedRows) + 1) / 2, 0);
+  auto bitsAt = [&](int seedRow, int x) -> std::pair<std::uint8_t&, int> {
+    const std::size_t i = std::size_t(seedRow) * std::size_t(view.width) + std::size_t(x);
+    return {visited[i / 2], int(i % 2) * 4};
+  };
   auto markVisited = [&](const Rect& r, std::uint8_t bit) {
     const int first = (std::max(r.top, 0) + SeedRowStep - 1) / SeedRowStep;
     for (int s = first; s * SeedRowStep <= std::min(r.bottom, view.height - 1); ++s)
-      for (int x = std::max(r.left, 0); x <= std::min(r.right, view.width - 1); ++x)
-        visited[std::size_t(s) * std::size_t(view.width) + std::size_t(x)] |= bit;
+      for (int x = std::max(r.left, 0); x <= std::min(r.right, view.width - 1); ++x) {
+        const auto [bits, shift] = bitsAt(s, x);
+        bits = std::uint8_t(bits | (bit << shift));
+      }
   };
 
   std::optional<ScaleMatch> best;
   for (int y = 0; y < view.height; y += SeedRowStep) {
     const std::uint8_t* row = view.Row(y);
-    const std::uint8_t* seen = visited.data() + std::size_t(y / SeedRowStep) * std::size_t(view.width);
     for (int x = 0; x < view.width; ++x) {
       const std::uint8_t* p = row + std::size_t(x) * 3;
       const std::uint8_t maybe = seedCells_[SeedCell(p[0], p[1], p[2])];
@@ -511,7 +516,7 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const 
       for (std::size_t i = 0; i < anchors_.size(); ++i) {
         if (!(maybe & (1u << i)) || !anchors_[i].InBody({float(p[2]), float(p[1]), float(p[0])})) continue;
         const std::uint8_t bit = std::uint8_t(1u << i);
-        if (seen[x] & bit) continue;
+        if (const auto [bits, shift] = bitsAt(y / SeedRowStep, x); (bits >> shift) & bit) continue;
         Rect looked{x, y, x, y};
         if (auto match = MeasureAt(view, anchors_[i], x, y, factors, largest, looked))
           if (!best || match->error < best->error) best = match;

@@ -100,6 +100,7 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
   snapshotWhole_ = false;
+  ++snapshotCount_;
   Rect rect;
   if (!platform_.GetWindowRect(window, rect)) {
     SnapshotBitmap.Reset();
@@ -149,7 +150,13 @@ bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& 
   bool found;
   const PixelView part = SnapshotPart(window, left, top, right, bottom), templView = PixelView::Of(templ);
   if (part.IsValid() && templView.IsValid()) {
-    found = MatchTemplateFast(part, templView, ColourTolerance, out);
+    const Rect rect{left, top, right, bottom};
+    if (sampleSnapshot_ != snapshotCount_ || sampleRect_ != rect) {
+      sample_ = {};
+      sampleSnapshot_ = snapshotCount_;
+      sampleRect_ = rect;
+    }
+    found = MatchTemplateFast(part, templView, ColourTolerance, out, &sample_);
   } else {
     PlatformBitmap capture;
     CaptureRegion(window, left, top, right, bottom, capture, false);

@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/PlatformBitmap.h"
 #include "platform/Types.h"
+#include "screen/FastMatch.h"
 #include "screen/PixelView.h"
 
 namespace zelbo {
@@ -96,6 +97,12 @@ class ScreenReader {
 
   Platform& platform_;
   bool snapshotWhole_ = false;
+  // The colours of the rectangle of the snapshot last searched, for the next template
+  // sought in the same rectangle of the same snapshot.
+  std::uint64_t snapshotCount_ = 0;
+  std::uint64_t sampleSnapshot_ = 0;
+  Rect sampleRect_{};
+  ColourSample sample_;
   mutable std::map<int, PlatformBitmap> templates_;
 };
 

@@ -26,44 +26,11 @@ struct TemplatePixel {
 // Searches with at most this many placements use the plain scan.
 constexpr std::int64_t SmallSearch = 256;
 
-// A coarse colour histogram of a sample of the image: 8 levels a channel.
-class Histogram {
- public:
-  explicit Histogram(const PixelView& image) {
-    const int W = image.width, H = image.height;
-    // Every second pixel of every second row, and no more than about 16,000 samples:
-    // enough to tell common colours from rare ones.
-    int step = 2;
-    while (std::int64_t(W / step + 1) * (H / step + 1) > 16000) ++step;
-    for (int y = 0; y < H; y += step) {
-      const std::uint8_t* row = image.Row(y);
-      for (int x = 0; x < W; x += step) {
-        const std::uint8_t* p = row + std::size_t(x) * 3;
-        ++bins_[Bin(p[0] >> 5, p[1] >> 5, p[2] >> 5)];
-      }
-    }
-  }
-
-  // Samples whose bin overlaps the pixel's accepted ranges: an upper estimate of how
-  // often the pixel agrees.
-  [[nodiscard]] int Overlap(const TemplatePixel& p) const {
-    int sum = 0;
-    for (int b = p.lo[0] >> 5; b <= p.hi[0] >> 5; ++b)
-      for (int g = p.lo[1] >> 5; g <= p.hi[1] >> 5; ++g)
-        for (int r = p.lo[2] >> 5; r <= p.hi[2] >> 5; ++r) sum += bins_[Bin(b, g, r)];
-    return sum;
-  }
-
- private:
-  static std::size_t Bin(int b, int g, int r) { return std::size_t((b << 6) | (g << 3) | r); }
-  std::array<int, 512> bins_{};
-};
-
 // How many template pixels have their rarity estimated; the others follow in raster
 // order, and the order adapts while scanning anyway.
 constexpr std::size_t RatedPixels = 24;
 
-std::vector<TemplatePixel> PrepareTemplate(const PixelView& templ, int tolerance, const Histogram& histogram) {
+std::vector<TemplatePixel> PrepareTemplate(const PixelView& templ, int tolerance, const ColourSample& sample) {
   const int w = templ.width, h = templ.height;
   std::vector<TemplatePixel> pixels;
   pixels.reserve(std::size_t(w) * std::size_t(h));
@@ -84,7 +51,7 @@ std::vector<TemplatePixel> PrepareTemplate(const PixelView& templ, int tolerance
   }
   // Rate an even spread of pixels; rarest first, the unrated after them.
   const std::size_t step = std::max<std::size_t>(1, pixels.size() / RatedPixels);
-  for (std::size_t i = 0; i < pixels.size(); i += step) pixels[i].rarity = histogram.Overlap(pixels[i]);
+  for (std::size_t i = 0; i < pixels.size(); i += step) pixels[i].rarity = sample.Overlap(pixels[i].lo, pixels[i].hi);
   std::stable_sort(pixels.begin(), pixels.end(),
                    [](const TemplatePixel& a, const TemplatePixel& b) { return a.rarity < b.rarity; });
   return pixels;
@@ -211,6 +178,31 @@ class Scanner {
 
 }  // namespace
 
+void ColourSample::Take(const PixelView& image) {
+  bins_.fill(0);
+  taken_ = true;
+  const int W = image.width, H = image.height;
+  // Every second pixel of every second row, and no more than about 16,000 samples:
+  // enough to tell common colours from rare ones.
+  int step = 2;
+  while (std::int64_t(W / step + 1) * (H / step + 1) > 16000) ++step;
+  for (int y = 0; y < H; y += step) {
+    const std::uint8_t* row = image.Row(y);
+    for (int x = 0; x < W; x += step) {
+      const std::uint8_t* p = row + std::size_t(x) * 3;
+      ++bins_[Bin(p[0] >> 5, p[1] >> 5, p[2] >> 5)];
+    }
+  }
+}
+
+int ColourSample::Overlap(const std::array<std::uint8_t, 3>& lo, const std::array<std::uint8_t, 3>& hi) const {
+  int sum = 0;
+  for (int b = lo[0] >> 5; b <= hi[0] >> 5; ++b)
+    for (int g = lo[1] >> 5; g <= hi[1] >> 5; ++g)
+      for (int r = lo[2] >> 5; r <= hi[2] >> 5; ++r) sum += bins_[Bin(b, g, r)];
+  return sum;
+}
+
 bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance, Point& out) {
   if (!image.IsValid() || !templ.IsValid()) return false;
   if (templ.Width() > image.Width() || templ.Height() > image.Height()) return false;
@@ -218,7 +210,8 @@ bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance
   return MatchTemplateFast(PixelView::Of(image), PixelView::Of(templ), tolerance, out);
 }
 
-bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out) {
+bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out,
+                       ColourSample* sample) {
   if (!image.IsValid() || !templ.IsValid()) return false;
   const int W = image.width, H = image.height, w = templ.width, h = templ.height;
   if (w > W || h > H) return false;
@@ -227,7 +220,10 @@ bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int toler
   // For a handful of placements, preparing costs more than it saves.
   if (std::int64_t(W - w + 1) * (H - h + 1) <= SmallSearch) return MatchTemplatePlain(image, templ, tolerance, out);
 
-  Scanner scan(image, PrepareTemplate(templ, tolerance, Histogram(image)));
+  ColourSample own;
+  if (!sample) sample = &own;
+  if (!sample->Taken()) sample->Take(image);
+  Scanner scan(image, PrepareTemplate(templ, tolerance, *sample));
   const int lastX = W - w;
   for (int oy = 0; oy <= H - h; ++oy) {
     int ox = 0;
