@@ -1,5 +1,6 @@
-// Reading the game: the letter recogniser on a line of digits, and a full state read
-// of a located game in a 1920 x 1080 window, after its capture.
+// Reading the game: the letter recogniser on a line of digits, a full state read of a
+// located game in a 1920 x 1080 window, after its capture, and a round of the six
+// search phases over a page without the game in windows of 1920 x 1080 and 3840 x 2160.
 
 #include <benchmark/benchmark.h>
 
@@ -118,7 +119,33 @@ void StateRead(benchmark::State& state, bool partial) {
 void BM_StateRead_Partial(benchmark::State& state) { StateRead(state, true); }
 void BM_StateRead_WholeWindow(benchmark::State& state) { StateRead(state, false); }
 
+// Six search passes, one of each phase, over a browser page without the game: capture
+// (a copy of a frozen screen) and matching, as each search tick does.
+void SearchRound(benchmark::State& state, bool partial) {
+  const int width = int(state.range(0)), height = width * 9 / 16;
+  SimDesktop desktop{{width, height}};
+  const WindowHandle window =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Page", .rect = {0, 0, width, height}});
+  desktop.SetForeground(window);
+  desktop.Pixels(window) = test::BrowserPage(width, height);
+  FrozenScreen screen(desktop);
+  Random random;
+  const std::filesystem::path folder = std::filesystem::temp_directory_path();
+  DebugLog log(folder / "zelbo-bench.log");
+  SyntheticInput input(screen, desktop, random);
+  GameScreen game(input, log, folder);
+  game.SetPartialSnapshots(partial);
+  bool found = false;
+  for (auto _ : state)
+    for (int phase = 0; phase < 6; ++phase) found |= game.LocateGame();
+  if (found) state.SkipWithError("found a game on a page without one");
+}
+void BM_SearchRound_Partial(benchmark::State& state) { SearchRound(state, true); }
+void BM_SearchRound_WholeWindow(benchmark::State& state) { SearchRound(state, false); }
+
 BENCHMARK(BM_ReadTextLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SearchRound_Partial)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRound_WholeWindow)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateRead_Partial)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StateRead_WholeWindow)->Unit(benchmark::kMicrosecond);
 

@@ -70,6 +70,36 @@ if window:
     print(f"the window monitoring the game at 1920 x 1080: {window['cpu_percent']:.3f} % of one core over "
           f"{window['seconds']:.0f} s, peak resident memory {window['peak_rss_mb']:.1f} MB"
           + ("" if located else " (it never found the game: not a monitoring figure)"))
+# Searching and monitoring at each display size, with the baseline's figures beside them.
+def idle(state, label, baseline=False):
+    path = folder / f"idle-{state}-{label}{'-baseline' if baseline else ''}.json"
+    return json.loads(path.read_text()) if path.exists() else {}
+
+
+def located(state, label, baseline=False):
+    log = folder / f"idle-{state}-{label}{'-baseline' if baseline else ''}.log"
+    lines = log.read_text().splitlines() if log.exists() else []
+    return bool(lines) and '"located":true' in lines[-1]
+
+
+idle_rows = [(state, label) for label in ("1080p", "4k") for state in ("search", "monitor")
+             if idle(state, label)]
+has_baseline = any(idle(state, label, True) for state, label in idle_rows)
+if idle_rows:
+    print(f"{'state':10} {'display':8} {'CPU % before':>13} {'CPU % after':>12} {'peak MB before':>15} "
+          f"{'peak MB after':>14}" if has_baseline else
+          f"{'state':10} {'display':8} {'CPU % of a core':>16} {'peak resident MB':>17}")
+for state, label in idle_rows:
+    now, before = idle(state, label), idle(state, label, True)
+    note = ""
+    if state == "monitor" and not located(state, label):
+        note = " (the game was never located: not a monitoring figure)"
+    if has_baseline:
+        print(f"{state:10} {label:8} {before.get('cpu_percent', float('nan')):13.3f} {now['cpu_percent']:12.3f} "
+              f"{before.get('peak_rss_mb', float('nan')):15.1f} {now['peak_rss_mb']:14.1f}{note}")
+    else:
+        print(f"{state:10} {label:8} {now['cpu_percent']:16.3f} {now['peak_rss_mb']:17.1f}{note}")
+
 paint = json.loads((folder / "first-paint.json").read_text()) if (folder / "first-paint.json").exists() else {}
 if paint:
     print(f"the window's first paint after its start: median {paint['median_ms']:.0f} ms of "
@@ -93,5 +123,23 @@ result = {
     "window_cpu_percent": window.get("cpu_percent"),
     "window_peak_rss_mb": window.get("peak_rss_mb"),
     "window_first_paint_ms": paint.get("median_ms"),
+    "search_cpu_percent": idle("search", "1080p").get("cpu_percent"),
+    "search_cpu_percent_4k": idle("search", "4k").get("cpu_percent"),
+    "monitor_cpu_percent_4k": idle("monitor", "4k").get("cpu_percent"),
+    "search_peak_rss_mb": idle("search", "1080p").get("peak_rss_mb"),
+    "search_peak_rss_mb_4k": idle("search", "4k").get("peak_rss_mb"),
+    "monitor_peak_rss_mb_4k": idle("monitor", "4k").get("peak_rss_mb"),
+    "match_pathological_ratio": tiled_worst / read960 if tiled_worst and read960 else None,
 }
-print(json.dumps({k: (round(v, 4) if isinstance(v, float) else v) for k, v in result.items()}))
+if has_baseline:
+    result["baseline"] = {f"{state}_{key}_{label}": idle(state, label, True).get(key)
+                          for state, label in idle_rows for key in ("cpu_percent", "peak_rss_mb")}
+def rounded(v):
+    if isinstance(v, float):
+        return round(v, 4)
+    if isinstance(v, dict):
+        return {k: rounded(x) for k, x in v.items()}
+    return v
+
+
+print(json.dumps({k: rounded(v) for k, v in result.items()}))
