@@ -51,7 +51,8 @@ PlayController::PlayController(Platform& platform, MessagePump& pump, TimerHost&
                                Settings& settings, Random& random, DebugLog& log,
                                const std::filesystem::path& programFolder)
     : platform_(platform), timers_(timers), status_(status), settings_(settings), random_(random),
-      input_(platform, pump, random, &log), gameScreen(input_, log, programFolder), reasons_(platform) {}
+      input_(platform, pump, random, &log), gameScreen(input_, log, programFolder), reasons_(platform),
+      colourShift_([&platform](int n) { return platform.LoadTemplateBitmap(n); }) {}
 
 void PlayController::Start() {
   WriteCounters();
@@ -261,6 +262,7 @@ void PlayController::NoteGameFound() {
   failedSearches_ = 0;
   reasonSought_ = false;
   reason_ = {};
+  coloursShifted_ = false;
 }
 
 void PlayController::ShowGameLost(bool playing) {
@@ -271,10 +273,14 @@ void PlayController::ShowGameLost(bool playing) {
     reasonSoughtAt_ = now;
     // The search captured only the part of the window it read; the probe reads the
     // whole window.
-    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, gameScreen.WholeWindowSnapshot());
+    const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
+    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot);
+    coloursShifted_ = reason_.cause == NotFoundCause::None && colourShift_.Shifted(snapshot);
   }
   if (reason_.cause != NotFoundCause::None) {
     SetLine(StateLine, ReasonText(reason_));
+  } else if (coloursShifted_) {
+    SetLine(StateLine, ColourShiftText);
   } else if (playing) {
     SetLine(StateLine, "Waiting...");
   } else if (!gameScreen.HasGameWindow()) {

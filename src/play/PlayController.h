@@ -15,6 +15,7 @@
 #include "play/Input.h"
 #include "play/PlayState.h"
 #include "play/Random.h"
+#include "play/ColourShift.h"
 #include "play/ReasonProbe.h"
 #include "play/Settings.h"
 #include "screen/DebugLog.h"
@@ -143,6 +144,8 @@ class PlayController {
   // Why the game is not found: looked for after a few failed searches, then again
   // every few seconds while they keep failing.
   ReasonProbe reasons_;
+  ColourShiftProbe colourShift_;
+  bool coloursShifted_ = false;
   WindowHandle lastGameWindow_ = NoWindow;
   int failedSearches_ = 0;
   bool reasonSought_ = false;

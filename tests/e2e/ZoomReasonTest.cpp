@@ -113,8 +113,8 @@ TEST_F(ZoomReasonTest, ADisplayScaledTo150PercentIsNamed) {
   std::ofstream(wrapper) << "#!/bin/sh\nexec " << ZELBO_CHROMIUM << " \"$@\" --force-device-scale-factor=1.5\n";
   ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
   // 860 x 540 scaled: about 1290 x 810 on the screen, with the game inside. On its
-  // start screen: with the stripe shown, enlarged by whole pixels, the locator's
-  // tolerant match takes it for the game itself, and no reason is asked for.
+  // start screen the stripe shows, enlarged by whole pixels, and the locator's
+  // tolerant match takes it for the game: measured around its anchor, it is named.
   OpenGame(wrapper.string(), "x=400&y=200&seed=8", 860, 540);
   const auto opened = Clock::now();
   ASSERT_TRUE(RunUntilLine("Page zoom 150 % - press Ctrl+0 in the browser", 20s)) << Line();

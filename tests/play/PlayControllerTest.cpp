@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -431,6 +432,50 @@ TEST_F(PlayControllerTest, AnEnlargedPageIsNamedAndNeitherReadNorClicked) {
   test::DrawGame(page, {300, 150}, {});
   desktop.Pixels(browser) = std::move(page);
   RunUntilMonitoring();
+}
+
+// What a colour-managed wide-gamut display shows of a page: its sRGB colours
+// re-encoded for Display P3, as the browser converts them for the monitor's profile and
+// a capture of the screen reads them.
+PlatformBitmap AsDisplayP3(const PlatformBitmap& page) {
+  auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+  auto encoded = [](double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    return std::uint8_t(std::lround(255 * (v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055)));
+  };
+  PlatformBitmap shown = PlatformBitmap::Create(page.Width(), page.Height(), 24);
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x) {
+      const Colour c = page.GetPixel(x, y);
+      const double r = linear(RedOf(c) / 255.0), g = linear(GreenOf(c) / 255.0), b = linear(BlueOf(c) / 255.0);
+      shown.SetPixel(x, y, Rgb(encoded(0.8225 * r + 0.1774 * g), encoded(0.0332 * r + 0.9669 * g),
+                               encoded(0.0171 * r + 0.0724 * g + 0.9108 * b)));
+    }
+  return shown;
+}
+
+// The browser converts the page for the monitor: the stripe's colours move past the
+// search's tolerance, so the game is not found, and the user is told why.
+TEST_F(PlayControllerTest, AColourManagedDisplayIsNamed) {
+  Open(std::nullopt);
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
+  desktop.SetForeground(browser);
+  const test::GameLook looks[] = {{}, {.stripe = 996, .betOne = false, .play = true, .betLevel = 3}};
+  for (const auto& look : looks) {
+    PlatformBitmap page = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
+    test::DrawGame(page, {300, 150}, look);
+    desktop.Pixels(browser) = AsDisplayP3(page);
+    desktop.RunFor(2500);
+    EXPECT_EQ(host.lines[StateLine], ColourShiftText);
+    desktop.Pixels(browser) = std::move(page);
+    RunUntilMonitoring();
+  }
+  // A page without the game, shown by the same display, is only searched.
+  desktop.Pixels(browser) = AsDisplayP3(test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height()));
+  desktop.RunFor(6000);
+  EXPECT_EQ(host.lines[StateLine], "Searching for game area");
+  EXPECT_EQ(CountEvents(SimEventKind::Button), 0u);
 }
 
 TEST_F(PlayControllerTest, AMinimisedOrCoveredGameWindowIsNamed) {

@@ -1,0 +1,68 @@
+#include "play/ColourShift.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "play/GameGeometry.h"
+#include "screen/Match.h"
+#include "screen/PixelView.h"
+
+namespace zelbo {
+namespace {
+
+// A colour profile moves a saturated colour by up to about 50 per channel (sRGB
+// orange on a Display P3 monitor); unrelated pictures rarely come this close to every
+// pixel of a stripe.
+constexpr int WideTolerance = 80;
+// Within the stripe, the picture's differences from the template vary smoothly with
+// the template's colour, as a profile's do: after the mean shift of each channel is
+// taken away, what is left stays small.
+constexpr double LeftAfterShift = 24.0;
+
+// How much the stripe at `at` (its centre) differs from the template beyond one shift
+// per channel: the root mean square of what is left.
+double Unexplained(const PixelView& picture, const PixelView& stripe, Point centre) {
+  const int left = centre.x - stripe.width / 2, top = centre.y - stripe.height / 2;
+  double mean[3] = {0, 0, 0};
+  const double n = double(stripe.width) * stripe.height;
+  for (int y = 0; y < stripe.height; ++y)
+    for (int x = 0; x < stripe.width; ++x)
+      for (int c = 0; c < 3; ++c) mean[c] += double(picture.At(left + x, top + y)[c]) - stripe.At(x, y)[c];
+  for (double& m : mean) m /= n;
+  double sum = 0;
+  for (int y = 0; y < stripe.height; ++y)
+    for (int x = 0; x < stripe.width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const double d = double(picture.At(left + x, top + y)[c]) - stripe.At(x, y)[c] - mean[c];
+        sum += d * d;
+      }
+  return std::sqrt(sum / (3 * n));
+}
+
+}  // namespace
+
+ColourShiftProbe::ColourShiftProbe(const std::function<PlatformBitmap(int)>& load) {
+  for (const int number : game::AnchorStripes) {
+    PlatformBitmap stripe = load(number);
+    if (PixelView::Of(stripe).IsValid()) stripes_.push_back(std::move(stripe));
+  }
+}
+
+bool ColourShiftProbe::Shifted(const PlatformBitmap& picture) const {
+  const PixelView image = PixelView::Of(picture);
+  if (!image.IsValid()) return false;
+  for (const PlatformBitmap& bitmap : stripes_) {
+    const PixelView stripe = PixelView::Of(bitmap);
+    if (stripe.width > image.width || stripe.height > image.height) continue;
+    Point at;
+    if (MatchTemplatePlain(image, stripe, game::AnchorTolerance, at)) return false;  // not shifted at all
+    if (MatchTemplatePlain(image, stripe, WideTolerance, at)) {
+      // `at` is the centre, halves rounded toward zero, relative to the view.
+      if (Unexplained(image, stripe, at) <= LeftAfterShift) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace zelbo
