@@ -15,8 +15,8 @@ linux = os.environ.get("ZELBO_LINUX_ZELBO")
 failures = []
 
 
-def inspect(image):
-    return subprocess.run(["wine", zelbo, "inspect", str(image)], capture_output=True)
+def inspect(image, *more):
+    return subprocess.run(["wine", zelbo, "inspect", str(image), *more], capture_output=True)
 
 
 with tempfile.TemporaryDirectory() as scratch:
@@ -54,6 +54,18 @@ with tempfile.TemporaryDirectory() as scratch:
             theirs = subprocess.run([linux, "inspect", str(image)], capture_output=True)
             if theirs.stdout != run.stdout:
                 failures.append(f"{image.name}: not the Linux program's bytes:\n  {run.stdout!r}\n  {theirs.stdout!r}")
+
+    # The annotated copy: the picture's size, the click points' crosses in magenta.
+    annotated = scratch / "annotated.png"
+    run = inspect(folder / "waiting.png", "--annotate", str(annotated))
+    if run.returncode != 0 or not annotated.exists():
+        failures.append(f"waiting.png: no annotated copy: {run.stderr!r}")
+    else:
+        drawn = Image.open(annotated).convert("RGB")
+        spin = json.loads(run.stdout)["click_points"][0]
+        if drawn.size != waiting.size or drawn.getpixel((spin[0] + 3, spin[1])) != (255, 0, 255):
+            failures.append(f"waiting.png: annotated copy {drawn.size}, at the spin point "
+                            f"{drawn.getpixel((spin[0] + 3, spin[1]))}")
 
     broken = scratch / "broken.png"
     broken.write_text("this is not a picture")

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "app/win32/WicImages.h"
 #include "platform/win32/Win32Desktop.h"
 #include "platform/win32/Win32TimerHost.h"
+#include "play/GameGeometry.h"
 
 namespace zelbo {
 namespace {
@@ -74,6 +76,74 @@ class Win32ConsoleLoop final : public ConsoleLoop {
   PlayController* controller_ = nullptr;
 };
 
+// The screenshot with what inspect found drawn on it, as the Linux program draws it:
+// the searched regions dashed green, the anchor's last match red, the game's areas
+// yellow and the click points as magenta crosses.
+bool Annotate(const PlatformBitmap& picture, const InspectReport& report, const std::string& path,
+              std::string& error) {
+  const int width = picture.Width(), height = picture.Height();
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = height;  // bottom row first, like the picture
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const HDC memory = CreateCompatibleDC(nullptr);
+  const HBITMAP canvas = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!memory || !canvas) {
+    if (memory) DeleteDC(memory);
+    error = "no memory for the picture";
+    return false;
+  }
+  std::memcpy(bits, picture.Pixels().data(), picture.Pixels().size());
+  const HGDIOBJ oldBitmap = SelectObject(memory, canvas);
+  const HGDIOBJ oldBrush = SelectObject(memory, GetStockObject(NULL_BRUSH));
+  const auto outline = [&](int style, int thickness, COLORREF colour, auto draw) {
+    const HPEN pen = CreatePen(style, thickness, colour);
+    const HGDIOBJ old = SelectObject(memory, pen);
+    draw();
+    SelectObject(memory, old);
+    DeleteObject(pen);
+  };
+  // Rectangles with both ends inclusive; GDI leaves out the right and bottom edge.
+  const auto box = [&](const Rect& r) { Rectangle(memory, r.left, r.top, r.right + 1, r.bottom + 1); };
+  outline(PS_DASH, 1, RGB(0, 200, 0), [&] {
+    for (const Rect& r : report.regions) box(r);
+  });
+  if (report.lastMatch.x || report.lastMatch.y)
+    outline(PS_SOLID, 2, RGB(255, 0, 0), [&] {
+      box({report.lastMatch.x - 6, report.lastMatch.y - 14, report.lastMatch.x + 6, report.lastMatch.y + 14});
+    });
+  if (report.located) {
+    outline(PS_SOLID, 1, RGB(255, 200, 0), [&] {
+      for (const game::Area& a : {game::SpinArea, game::BetOneArea, game::BetMaxArea, game::PlayArea,
+                                  game::Button5Area, game::AnchorButtonArea, game::BetStrip, game::WinStrip,
+                                  game::BannerArea, game::TextTriggerArea, game::TextArea})
+        box(a.At(report.origin));
+    });
+    outline(PS_SOLID, 2, RGB(255, 0, 255), [&] {
+      for (std::size_t code = 0; code < report.clickPoints.size(); ++code) {
+        if (code == NoClickPointCode) continue;
+        const Point p = report.clickPoints[code];
+        MoveToEx(memory, p.x - 5, p.y, nullptr);
+        LineTo(memory, p.x + 6, p.y);
+        MoveToEx(memory, p.x, p.y - 5, nullptr);
+        LineTo(memory, p.x, p.y + 6);
+      }
+    });
+  }
+  GdiFlush();
+  PlatformBitmap annotated = PlatformBitmap::Create(width, height, 24);
+  std::memcpy(annotated.Pixels().data(), bits, annotated.Pixels().size());
+  SelectObject(memory, oldBrush);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(canvas);
+  DeleteDC(memory);
+  return WritePngFile(annotated, path, error);
+}
+
 }  // namespace
 
 int RunConsole(int argc, char** argv) {
@@ -82,18 +152,20 @@ int RunConsole(int argc, char** argv) {
 }
 
 int RunInspect(int argc, char** argv) {
-  std::string file;
+  std::string file, annotate;
   for (int i = 0; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (!arg.empty() && arg[0] != '-' && file.empty()) {
+    if (arg == "--annotate" && i + 1 < argc) {
+      annotate = argv[++i];
+    } else if (!arg.empty() && arg[0] != '-' && file.empty()) {
       file = arg;
     } else {
-      std::fprintf(stderr, "Usage: zelbo inspect FILE\n");
+      std::fprintf(stderr, "Usage: zelbo inspect FILE [--annotate OUT.png]\n");
       return 2;
     }
   }
   if (file.empty()) {
-    std::fprintf(stderr, "Usage: zelbo inspect FILE\n");
+    std::fprintf(stderr, "Usage: zelbo inspect FILE [--annotate OUT.png]\n");
     return 2;
   }
   std::string error;
@@ -103,6 +175,8 @@ int RunInspect(int argc, char** argv) {
     return 2;
   }
   const InspectReport report = InspectPicture(picture);
+  if (!annotate.empty() && !Annotate(picture, report, annotate, error))
+    std::fprintf(stderr, "zelbo inspect: cannot write %s: %s\n", annotate.c_str(), error.c_str());
   std::fwrite(report.json.data(), 1, report.json.size(), stdout);
   std::fputc('\n', stdout);
   return 0;
