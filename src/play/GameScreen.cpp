@@ -166,12 +166,12 @@ bool GameScreen::AnchorTestsPass(Point c) {
 
 bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable) {
   ToleranceScope tolerance(screen_, game::AnchorTolerance);
-  for (int stripe : game::AnchorStripes) {
-    if (screen_.FindTemplate(gameWindow, stripe, at, region.left, region.top, region.right, region.bottom)) {
-      Trace("stripe ", stripe, " found at ", at);
-      acceptable = AnchorTestsPass(at);
-      return true;
-    }
+  const int which =
+      screen_.FindFirstTemplate(gameWindow, game::AnchorStripes, at, region.left, region.top, region.right, region.bottom);
+  if (which >= 0) {
+    Trace("stripe ", game::AnchorStripes[std::size_t(which)], " found at ", at);
+    acceptable = AnchorTestsPass(at);
+    return true;
   }
   Trace("no anchor stripe (998, 997, 996) in ", region);
   return false;
@@ -252,18 +252,17 @@ bool GameScreen::LocateGame() {
   }
   if (!found) {
     ToleranceScope tolerance(screen_, game::FallbackTolerance);
-    const std::array<std::pair<int, Point>, 3> fallbacks = {{{game::FallbackPatch, game::FallbackPatchToOrigin},
-                                                             {game::FallbackShade, game::FallbackShadeToOrigin},
-                                                             {game::CornerMarker, game::CornerMarkerToOrigin}}};
-    for (const auto& [resource, toOrigin] : fallbacks) {
-      if (screen_.FindTemplate(gameWindow, resource, at, region.left, region.top, region.right, region.bottom)) {
-        s.lastMatch = at;
-        originX = at.x + toOrigin.x;
-        originY = at.y + toOrigin.y;
-        Trace("fallback anchor ", resource, " found at ", at);
-        found = true;
-        break;
-      }
+    constexpr std::array<int, 3> fallbacks = {game::FallbackPatch, game::FallbackShade, game::CornerMarker};
+    constexpr std::array<Point, 3> toOrigin = {game::FallbackPatchToOrigin, game::FallbackShadeToOrigin,
+                                               game::CornerMarkerToOrigin};
+    const int which =
+        screen_.FindFirstTemplate(gameWindow, fallbacks, at, region.left, region.top, region.right, region.bottom);
+    if (which >= 0) {
+      s.lastMatch = at;
+      originX = at.x + toOrigin[std::size_t(which)].x;
+      originY = at.y + toOrigin[std::size_t(which)].y;
+      Trace("fallback anchor ", fallbacks[std::size_t(which)], " found at ", at);
+      found = true;
     }
     if (!found) Trace("no fallback anchor (157, 193, 206) in ", region);
   }

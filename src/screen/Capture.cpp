@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "screen/CxImage.h"
 #include "screen/FastMatch.h"
@@ -172,6 +173,32 @@ bool ScreenReader::FindTemplate(WindowHandle window, int resourceNumber, Point& 
     }
   }
   return found;
+}
+
+int ScreenReader::FindFirstTemplate(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left,
+                                    int top, int right, int bottom) {
+  const PixelView part = SnapshotPart(window, left, top, right, bottom);
+  std::vector<PixelView> templates;
+  for (int resource : resourceNumbers) templates.push_back(PixelView::Of(Template(resource)));
+  const bool views = part.IsValid() && std::all_of(templates.begin(), templates.end(),
+                                                   [](const PixelView& t) { return t.IsValid(); });
+  if (!views) {
+    for (std::size_t i = 0; i < resourceNumbers.size(); ++i)
+      if (FindTemplate(window, resourceNumbers[i], out, left, top, right, bottom)) return int(i);
+    return -1;
+  }
+  const Rect rect{left, top, right, bottom};
+  if (sampleSnapshot_ != snapshotCount_ || sampleRect_ != rect) {
+    sample_ = {};
+    sampleSnapshot_ = snapshotCount_;
+    sampleRect_ = rect;
+  }
+  const int which = MatchFirstTemplate(part, templates, ColourTolerance, out, &sample_);
+  if (which >= 0) {
+    out.x += left;
+    out.y += top;
+  }
+  return which;
 }
 
 bool ScreenReader::FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const {

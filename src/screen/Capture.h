@@ -4,6 +4,7 @@
 // row; points inside a captured picture count from its top-left pixel.
 
 #include <map>
+#include <span>
 
 #include "platform/Platform.h"
 #include "platform/PlatformBitmap.h"
@@ -81,6 +82,11 @@ class ScreenReader {
   // it lies, without a copy.
   bool FindTemplate(WindowHandle window, int resourceNumber, Point& out, int left, int top, int right, int bottom,
                     bool showFound = false, bool showRegion = false);
+  // The index of the first of the template resources, in their order, found in the
+  // rectangle, with `out` where FindTemplate finds it; -1 when none is. One read of the
+  // rectangle serves them all.
+  int FindFirstTemplate(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left, int top,
+                        int right, int bottom);
   bool FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const;
   // Pixels of the rectangle near the colour within the given tolerance.
   int CountColourPixels(WindowHandle window, Colour colour, int left, int top, int right, int bottom,

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -210,22 +211,20 @@ bool MatchTemplateFast(const CxImage& image, const CxImage& templ, int tolerance
   return MatchTemplateFast(PixelView::Of(image), PixelView::Of(templ), tolerance, out);
 }
 
-bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out,
-                       ColourSample* sample) {
-  if (!image.IsValid() || !templ.IsValid()) return false;
-  const int W = image.width, H = image.height, w = templ.width, h = templ.height;
-  if (w > W || h > H) return false;
-  if (tolerance < 0) return false;  // no difference is at most a negative number
-  tolerance = std::min(tolerance, 255);
-  // For a handful of placements, preparing costs more than it saves.
-  if (std::int64_t(W - w + 1) * (H - h + 1) <= SmallSearch) return MatchTemplatePlain(image, templ, tolerance, out);
+namespace {
 
-  ColourSample own;
-  if (!sample) sample = &own;
-  if (!sample->Taken()) sample->Take(image);
-  Scanner scan(image, PrepareTemplate(templ, tolerance, *sample));
-  const int lastX = W - w;
-  for (int oy = 0; oy <= H - h; ++oy) {
+// A template whose search goes row by row, so that several can share a picture's rows
+// while they are in the cache.
+struct RowSearch {
+  RowSearch(const PixelView& image, const PixelView& templ, int tolerance, const ColourSample& sample)
+      : scan(image, PrepareTemplate(templ, tolerance, sample)),
+        w(templ.width),
+        h(templ.height),
+        lastX(image.width - templ.width),
+        lastY(image.height - templ.height) {}
+
+  // Whether a placement in row `oy` agrees; `out` is the first one's centre.
+  bool Row(int oy, Point& out) {
     int ox = 0;
 #if defined(__SSE2__)
     // Sixteen placements at a time while the pixels' bytes stay inside the row.
@@ -240,8 +239,86 @@ bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int toler
         return true;
       }
     }
+    return false;
   }
+
+  Scanner scan;
+  int w, h, lastX, lastY;
+};
+
+// Whether the template is searched row by row; otherwise it is cheap (a handful of
+// placements) or answered at once.
+bool SearchedByRows(const PixelView& image, const PixelView& templ, int tolerance) {
+  return image.IsValid() && templ.IsValid() && templ.width <= image.width && templ.height <= image.height &&
+         tolerance >= 0 &&
+         std::int64_t(image.width - templ.width + 1) * (image.height - templ.height + 1) > SmallSearch;
+}
+
+}  // namespace
+
+bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out,
+                       ColourSample* sample) {
+  if (!image.IsValid() || !templ.IsValid()) return false;
+  const int W = image.width, H = image.height, w = templ.width, h = templ.height;
+  if (w > W || h > H) return false;
+  if (tolerance < 0) return false;  // no difference is at most a negative number
+  tolerance = std::min(tolerance, 255);
+  // For a handful of placements, preparing costs more than it saves.
+  if (std::int64_t(W - w + 1) * (H - h + 1) <= SmallSearch) return MatchTemplatePlain(image, templ, tolerance, out);
+
+  ColourSample own;
+  if (!sample) sample = &own;
+  if (!sample->Taken()) sample->Take(image);
+  RowSearch search(image, templ, tolerance, *sample);
+  for (int oy = 0; oy <= search.lastY; ++oy)
+    if (search.Row(oy, out)) return true;
   return false;
+}
+
+int MatchFirstTemplate(const PixelView& image, std::span<const PixelView> templates, int tolerance, Point& out,
+                       ColourSample* sample) {
+  // The templates searched row by row go together, a row of the picture at a time;
+  // the others are answered first, in order, since they are cheap.
+  int best = -1;
+  Point bestAt{};
+  std::vector<std::optional<RowSearch>> searches(templates.size());
+  ColourSample own;
+  if (!sample) sample = &own;
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    if (!SearchedByRows(image, templates[i], tolerance)) {
+      Point at;
+      if (MatchTemplateFast(image, templates[i], tolerance, at, sample)) {
+        best = int(i);
+        bestAt = at;
+        break;
+      }
+      continue;
+    }
+    if (!sample->Taken()) sample->Take(image);
+    searches[i].emplace(image, templates[i], std::min(tolerance, 255), *sample);
+  }
+  // A template can only win while no earlier one has a match.
+  const std::size_t limit = best >= 0 ? std::size_t(best) : templates.size();
+  int lastRow = -1;
+  for (std::size_t i = 0; i < limit; ++i)
+    if (searches[i]) lastRow = std::max(lastRow, searches[i]->lastY);
+  std::size_t open = limit;  // searches before this index may still win
+  for (int oy = 0; oy <= lastRow && open > 0; ++oy) {
+    for (std::size_t i = 0; i < open; ++i) {
+      if (!searches[i] || oy > searches[i]->lastY) continue;
+      Point at;
+      if (searches[i]->Row(oy, at)) {
+        // The first match of this template; later ones cannot win any more.
+        best = int(i);
+        bestAt = at;
+        searches[i].reset();
+        open = i;
+        break;
+      }
+    }
+  }
+  if (best >= 0) out = bestAt;
+  return best;
 }
 
 }  // namespace zelbo

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "platform/Types.h"
 #include "screen/CxImage.h"
@@ -37,6 +38,13 @@ class ColourSample {
 // The same over 24-bit views, `out` relative to the image view's top-left pixel. The
 // sample is taken of the image where it is not yet; without one, a sample of its own.
 bool MatchTemplateFast(const PixelView& image, const PixelView& templ, int tolerance, Point& out,
+                       ColourSample* sample = nullptr);
+
+// The index of the first of the templates, in their order, that matches anywhere in
+// the image, with `out` its first match as MatchTemplateFast gives it; -1 (and `out`
+// left alone) when none does. The same as matching each in turn, but the picture's
+// rows are read for all of them while they are in the cache.
+int MatchFirstTemplate(const PixelView& image, std::span<const PixelView> templates, int tolerance, Point& out,
                        ColourSample* sample = nullptr);
 
 }  // namespace zelbo

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <random>
+#include <vector>
 
 #include "screen/Match.h"
 #include "tests/support/Pictures.h"
@@ -113,6 +114,45 @@ TEST(FastMatch, AgreesOnAdversarialCases) {
     const auto [p, f] = Both(whole.ToBitmap(), templ.ToBitmap(), 0);
     EXPECT_EQ(f, p) << w << "x" << h;
   }
+}
+
+// Several templates sought together: the first of them, in their order, that matches
+// anywhere, at the place the plain scan gives for it alone.
+TEST(FastMatch, FirstOfSeveralTemplatesIsTheFirstThatMatchesAlone) {
+  std::mt19937 random(4242);
+  int found = 0, later = 0;
+  for (int n = 0; n < 3000; ++n) {
+    const int W = 20 + int(random() % 60), H = 10 + int(random() % 40), levels = 2 + int(random() % 3);
+    const int tolerance = int(random() % 40);
+    Picture image = FewColours(W, H, random, levels);
+    std::vector<Picture> templates;
+    const int count = 1 + int(random() % 4);
+    for (int t = 0; t < count; ++t) {
+      // Some fit only a few placements, some are as large as the picture.
+      const int w = 1 + int(random() % std::uint32_t(random() % 4 == 0 ? W : std::min(W, 8)));
+      const int h = 1 + int(random() % std::uint32_t(random() % 4 == 0 ? H : std::min(H, 8)));
+      templates.push_back(FewColours(w, h, random, levels));
+      if (random() % 2) image.Paste(templates.back(), int(random() % std::uint32_t(W - w + 1)),
+                                    int(random() % std::uint32_t(H - h + 1)));
+    }
+    const PlatformBitmap imageBitmap = image.ToBitmap();
+    std::vector<PlatformBitmap> bitmaps;
+    std::vector<PixelView> views;
+    for (const Picture& t : templates) bitmaps.push_back(t.ToBitmap());
+    for (const PlatformBitmap& b : bitmaps) views.push_back(PixelView::Of(b));
+    int expected = -1;
+    Point expectedAt{-9, -9};
+    for (std::size_t t = 0; t < views.size() && expected < 0; ++t)
+      if (MatchTemplatePlain(PixelView::Of(imageBitmap), views[t], tolerance, expectedAt)) expected = int(t);
+    Point at{-9, -9};
+    const int which = MatchFirstTemplate(PixelView::Of(imageBitmap), views, tolerance, at);
+    ASSERT_EQ(which, expected) << "case " << n;
+    ASSERT_EQ(at, expectedAt) << "case " << n;
+    found += which >= 0;
+    later += which > 0;
+  }
+  EXPECT_GT(found, 1000);
+  EXPECT_GT(later, 300) << "cases where a later template wins";
 }
 
 TEST(FastMatch, AgreesOnPaletteImagesAndSubRegions) {
