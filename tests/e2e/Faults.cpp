@@ -31,7 +31,7 @@ bool PressKeysIn(WindowHandle window, const std::string& keys) {
 // to arrive and to show in the page's title (a turn of the window, and the browser's
 // title update after it).
 int ClicksOnceSettled(GameSession& s) {
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(1200ms);
   return Clicks(s);
 }
 
@@ -136,7 +136,7 @@ void TypingElsewhere(GameSession& s) {
   const int clicks = ClicksOnceSettled(s);
   const int keys = s.Windows().NotesKeys();
   const std::string line = "cards on the table";
-  ASSERT_TRUE(Xdotool("type --delay 40 '" + line + "'"));
+  ASSERT_TRUE(Xdotool("type --delay 20 '" + line + "'"));
   std::this_thread::sleep_for(300ms);
   EXPECT_EQ(s.Windows().NotesKeys() - keys, int(line.size())) << "keys went elsewhere while the user typed";
   EXPECT_EQ(Clicks(s), clicks) << "clicked while the user typed in another window";

@@ -454,6 +454,9 @@ WindowHandle X11Desktop::ForegroundWindow() const {
 bool X11Desktop::SetForegroundWindow(WindowHandle window) {
   const State& s = *state_;
   if (window == NoWindow || window == s.root) return false;
+  // Asked to activate a minimised window, the window manager restores it; Windows
+  // activates it and leaves it minimised. A window the user minimised stays so.
+  if (IsMinimised(window)) return false;
   ErrorTrap trap(s.d);
   if (!s.Exists(window) || s.Parent(window) != 0) return false;
   if (s.WindowManagerRuns()) {

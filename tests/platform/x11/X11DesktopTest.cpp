@@ -187,6 +187,10 @@ TEST_F(X11DesktopTest, MinimisedAndWithdrawnWindows) {
   client->Sync();
   EXPECT_TRUE(Eventually([&] { return desktop->IsMinimised(w) && !desktop->IsWindowVisible(w); }));
   EXPECT_TRUE(Listed(w)) << "a minimised window is still a top-level window";
+  // The focus keeper must not undo the user's minimise.
+  EXPECT_FALSE(desktop->SetForegroundWindow(w));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_TRUE(desktop->IsMinimised(w)) << "brought to the front, the window was restored";
 
   XMapWindow(client->Dpy(), w);
   client->Sync();
