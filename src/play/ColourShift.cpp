@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "play/GameGeometry.h"
-#include "screen/Match.h"
+#include "screen/FastMatch.h"
 #include "screen/PixelView.h"
 
 namespace zelbo {
@@ -56,8 +56,8 @@ bool ColourShiftProbe::Shifted(const PlatformBitmap& picture) const {
     const PixelView stripe = PixelView::Of(bitmap);
     if (stripe.width > image.width || stripe.height > image.height) continue;
     Point at;
-    if (MatchTemplatePlain(image, stripe, game::AnchorTolerance, at)) return false;  // not shifted at all
-    if (MatchTemplatePlain(image, stripe, WideTolerance, at)) {
+    if (MatchTemplateFast(image, stripe, game::AnchorTolerance, at)) return false;  // not shifted at all
+    if (MatchTemplateFast(image, stripe, WideTolerance, at)) {
       // `at` is the centre, halves rounded toward zero, relative to the view.
       if (Unexplained(image, stripe, at) <= LeftAfterShift) return true;
     }
