@@ -133,12 +133,19 @@ void CoveredKeepingTheFocus(GameSession& s) {
 // once the window has brought the game back.
 void TypingElsewhere(GameSession& s) {
   ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Windows().Notes())));
+  const auto activated = Clock::now();
   const int clicks = ClicksOnceSettled(s);
   const int keys = s.Windows().NotesKeys();
+  const WindowHandle before = s.Desktop().ForegroundWindow();
   const std::string line = "cards on the table";
   ASSERT_TRUE(Xdotool("type --delay 20 '" + line + "'"));
+  const auto typed = std::chrono::duration_cast<milliseconds>(Clock::now() - activated);
+  const WindowHandle after = s.Desktop().ForegroundWindow();
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(s.Windows().NotesKeys() - keys, int(line.size())) << "keys went elsewhere while the user typed";
+  EXPECT_EQ(s.Windows().NotesKeys() - keys, int(line.size()))
+      << "keys went elsewhere while the user typed; in front before typing \"" << s.Desktop().WindowTitle(before)
+      << "\", after \"" << s.Desktop().WindowTitle(after) << "\", typed by " << typed.count()
+      << " ms after the notes took the focus";
   EXPECT_EQ(Clicks(s), clicks) << "clicked while the user typed in another window";
   EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on";
 }
