@@ -23,6 +23,7 @@ namespace zelbo {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::literals;
 using test::ReadText;
 using test::TempFolder;
 using test::WriteText;
@@ -71,12 +72,12 @@ TEST(ProfileFileRead, FindsValuesAsTheProfileRulesSay) {
       {"lone CR before LF line ends", "[S]\rK=1\nL=2\n", "S", "K", "1"},
       {"vertical tab, form feed and Ctrl-Z are blanks", "\v[S]\f\n\x1AK\v=\f1\x1A\n", "S", "K", "1"},
       {"other control characters are not", "[S]\nK\x1C=1\n", "S", "K", std::nullopt},
-      {"a NUL ends a key", std::string_view("[S]\nK\0junk=1\n", 14), "S", "K", "1"},
-      {"a NUL ends a value", std::string_view("[S]\nK=1\0" "2\n", 11), "S", "K", "1"},
-      {"a NUL ends a section name", std::string_view("[S\0x]\nK=1\n", 12), "S", "K", "1"},
-      {"UTF-16 with its byte-order mark", std::string_view("\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0", 18), "S",
+      {"a NUL ends a key", "[S]\nK\0junk=1\n"sv, "S", "K", "1"},
+      {"a NUL ends a value", "[S]\nK=1\0" "2\n"sv, "S", "K", "1"},
+      {"a NUL ends a section name", "[S\0x]\nK=1\n"sv, "S", "K", "1"},
+      {"UTF-16 with its byte-order mark", "\xFF\xFE[\0S\0]\0\n\0K\0=\0\xE9\0\n\0"sv, "S",
        "K", "\xC3\xA9"},
-      {"big-endian UTF-16", std::string_view("\xFE\xFF\0[\0S\0]\0\n\0K\0=\0\x31", 16), "S", "K", "1"},
+      {"big-endian UTF-16", "\xFE\xFF\0[\0S\0]\0\n\0K\0=\0\x31"sv, "S", "K", "1"},
       {"CRLF line ends", "[S]\r\nK=1\r\nL=2\r\n", "S", "K", "1"},
       {"no line end at the end", "[S]\nK=1", "S", "K", "1"},
       {"byte-order mark", "\xEF\xBB\xBF[S]\nK=1\n", "S", "K", "1"},
@@ -174,10 +175,10 @@ TEST(ProfileFileWrite, AKeyAloneTakesTheValue) {
 }
 
 TEST(ProfileFileWrite, AUtf16FileStaysUtf16) {
-  const std::string before("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\x31\0\r\0\n\0", 20);
+  const std::string before("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\x31\0\r\0\n\0"sv);
   ProfileFile profile = Parsed(before);
   profile.Set("S", "K", "\xC3\xA9");  // U+00E9
-  EXPECT_EQ(profile.Text(), std::string("\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0\r\0\n\0", 20));
+  EXPECT_EQ(profile.Text(), "\xFF\xFE[\0S\0]\0\r\0\n\0K\0=\0\xE9\0\r\0\n\0"sv);
 }
 
 TEST(ProfileFileWrite, EveryOneLineValueReadsBackAsWritten) {
