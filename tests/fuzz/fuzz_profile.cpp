@@ -13,8 +13,10 @@
 
 namespace {
 
-// The value as a change keeps it: one line.
-std::string FirstLine(std::string_view value) { return std::string(value.substr(0, value.find_first_of("\r\n"))); }
+// The value as a change keeps it: one line, up to a NUL (which ends a value).
+std::string FirstLine(std::string_view value) {
+  return std::string(value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3))));
+}
 
 }  // namespace
 
