@@ -45,8 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // file held odd lines; the sound file comes from the input, quotes, blanks and all.
   const std::pair<const char*, const char*> keys[] = {
       {"SPEED", "PlaySpeed:"}, {"AUTO-PLAY", "PlayTime:"}, {"SOUND", "SoundFile:"}, {"NEW", "Key"}};
+  // A UTF-16 file holds text: raw bytes written into it come back as the characters they
+  // encode, so there the fourth value keeps only its ASCII.
+  std::string raw(bytes.substr(0, 24));
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    for (char& c : raw)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
   const std::string values[] = {std::to_string(settings.playSpeed), std::to_string(settings.playTime),
-                                settings.soundFile, std::string(bytes.substr(0, 24))};
+                                settings.soundFile, raw};
   for (std::size_t i = 0; i < std::size(keys); ++i) profile.Set(keys[i].first, keys[i].second, values[i]);
   ProfileFile reread;
   reread.Parse(profile.Text());
