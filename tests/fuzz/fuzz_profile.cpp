@@ -18,6 +18,25 @@ std::string FirstLine(std::string_view value) {
   return std::string(value.substr(0, value.find_first_of(std::string_view("\r\n\0", 3))));
 }
 
+// A UTF-16 file (by its byte-order mark) of whole code units whose surrogates come in
+// pairs; other bytes after such a mark are read as best they can, and a file written
+// back has its broken characters replaced.
+bool BrokenUtf16(std::string_view bytes) {
+  const bool little = bytes.starts_with("\xFF\xFE"), big = bytes.starts_with("\xFE\xFF");
+  if (!little && !big) return false;
+  bytes.remove_prefix(2);
+  if (bytes.size() % 2 != 0) return true;
+  bool high = false;
+  for (std::size_t i = 0; i < bytes.size(); i += 2) {
+    const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    const unsigned unit = little ? a | (b << 8) : (a << 8) | b;
+    const bool isHigh = unit >= 0xD800 && unit < 0xDC00, isLow = unit >= 0xDC00 && unit < 0xE000;
+    if (isLow != high) return true;
+    high = isHigh;
+  }
+  return high;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -34,12 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ZELBO_FUZZ_CHECK(settings.playTime >= 6 || settings.alwaysPlayAgain);
 
   // Reading and writing back unchanged gives the same bytes, from a file or from memory.
+  const bool broken = BrokenUtf16(bytes);
   ProfileFile loaded;
   ZELBO_FUZZ_CHECK(loaded.Load(file) == ProfileFile::LoadStatus::Read);
-  ZELBO_FUZZ_CHECK(loaded.Text() == bytes);
+  ZELBO_FUZZ_CHECK(broken || loaded.Text() == bytes);
   ProfileFile profile;
   profile.Parse(bytes);
-  ZELBO_FUZZ_CHECK(profile.Text() == bytes);
+  ZELBO_FUZZ_CHECK(broken || profile.Text() == bytes);
 
   // What a save of the loaded options changes reads back as written, even where the
   // file held odd lines; the sound file comes from the input, quotes, blanks and all.
