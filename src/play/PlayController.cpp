@@ -21,6 +21,8 @@ constexpr float StillRadius = 15.0f;
 constexpr int CursorLiftOnStart = 25;
 constexpr int SearchesBeforeReason = 4;
 constexpr std::uint32_t ReasonPeriod = 4000;
+// How often the colour-shift check reads the window while the search keeps failing.
+constexpr std::uint32_t ColourPeriod = 20000;
 // How far around a game found afresh its size is measured: the anchors at 300 %.
 constexpr int MeasuredReach = 90;
 
@@ -263,6 +265,7 @@ void PlayController::NoteGameFound() {
   reasonSought_ = false;
   reason_ = {};
   coloursShifted_ = false;
+  colourSought_ = false;
 }
 
 void PlayController::ShowGameLost(bool playing) {
@@ -275,7 +278,15 @@ void PlayController::ShowGameLost(bool playing) {
     // whole window.
     const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
     reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot);
-    coloursShifted_ = reason_.cause == NotFoundCause::None && colourShift_.Shifted(snapshot);
+    // A display's colour profile rarely changes: asked again only every 20 s, the whole
+    // window being read for it.
+    if (reason_.cause != NotFoundCause::None) {
+      coloursShifted_ = false;
+    } else if (!colourSought_ || now - colourSoughtAt_ >= ColourPeriod) {
+      colourSought_ = true;
+      colourSoughtAt_ = now;
+      coloursShifted_ = colourShift_.Shifted(snapshot);
+    }
   }
   if (reason_.cause != NotFoundCause::None) {
     SetLine(StateLine, ReasonText(reason_));

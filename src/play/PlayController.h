@@ -146,6 +146,8 @@ class PlayController {
   ReasonProbe reasons_;
   ColourShiftProbe colourShift_;
   bool coloursShifted_ = false;
+  bool colourSought_ = false;
+  std::uint32_t colourSoughtAt_ = 0;
   WindowHandle lastGameWindow_ = NoWindow;
   int failedSearches_ = 0;
   bool reasonSought_ = false;
