@@ -6,24 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,11 +24,11 @@
 #include "platform/BitmapResources.h"
 #include "platform/x11/X11Desktop.h"
 #include "screen/Capture.h"
+#include "tests/e2e/GameSession.h"
 #include "tests/e2e/PageTruth.h"
 #include "tests/support/Browser.h"
 #include "tests/support/TempFolder.h"
 
-extern char** environ;
 
 namespace zelbo {
 namespace {
@@ -46,104 +38,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char WindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
 
-// `zelbo --verbose` in a process of its own, its standard output kept line by line.
-class WindowProcess {
- public:
-  WindowProcess(const std::vector<std::string>& arguments, const std::filesystem::path& runtimeFolder,
-                const std::filesystem::path& errorFile) {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args = arguments;
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // Its own lock and socket folder, so that no other window of this user is involved.
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-      if (std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0) env.emplace_back(*e);
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeFolder.string());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    reader_ = std::thread([this, fd = pipeEnds[0]] { Read(fd); });
-  }
-
-  ~WindowProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      for (int i = 0; i < 50 && ::waitpid(pid_, nullptr, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
-      if (::waitpid(pid_, nullptr, WNOHANG) == 0) {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-      }
-    }
-    if (reader_.joinable()) reader_.join();
-  }
-  WindowProcess(const WindowProcess&) = delete;
-  WindowProcess& operator=(const WindowProcess&) = delete;
-
-  [[nodiscard]] bool Started() const { return pid_ > 0; }
-  [[nodiscard]] std::size_t LineCount() const {
-    std::lock_guard lock(mutex_);
-    return lines_.size();
-  }
-
-  // Whether `line` was printed, at or after line number `from`, within the time.
-  bool WaitForLine(const std::string& line, std::chrono::milliseconds limit, std::size_t from = 0) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, limit, [&] {
-      for (std::size_t i = from; i < lines_.size(); ++i)
-        if (lines_[i] == line) return true;
-      return ended_;
-    }) && !ended_;
-  }
-
-  // What the window last printed after a prefix ("line 2: Spins: "), or nothing.
-  [[nodiscard]] std::optional<std::string> Last(const std::string& prefix) const {
-    std::lock_guard lock(mutex_);
-    for (auto it = lines_.rbegin(); it != lines_.rend(); ++it)
-      if (it->rfind(prefix, 0) == 0) return it->substr(prefix.size());
-    return std::nullopt;
-  }
-  [[nodiscard]] int Counter(const std::string& prefix) const {
-    const auto text = Last(prefix);
-    return text ? std::atoi(text->c_str()) : -1;
-  }
-
- private:
-  void Read(int fd) {
-    std::string partial;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, sizeof buffer);
-      if (n <= 0) break;
-      partial.append(buffer, std::size_t(n));
-      std::lock_guard lock(mutex_);
-      for (std::size_t end; (end = partial.find('\n')) != std::string::npos; partial.erase(0, end + 1))
-        lines_.push_back(partial.substr(0, end));
-      changed_.notify_all();
-    }
-    ::close(fd);
-    std::lock_guard lock(mutex_);
-    ended_ = true;
-    changed_.notify_all();
-  }
-
-  pid_t pid_ = -1;
-  std::thread reader_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> lines_;
-  bool ended_ = false;
-};
+using e2e::WindowProcess;
 
 PlatformBitmap LoadBmpFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

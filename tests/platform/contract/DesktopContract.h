@@ -46,7 +46,7 @@ class Harness {
   // False (with a reason) where the desktop cannot be reached.
   [[nodiscard]] virtual bool Available(std::string& why) = 0;
   [[nodiscard]] virtual Platform& Desktop() = 0;
-  // Opens a top-level window above the others, filled with the spec's colour, and
+  // Opens a top-level window above the others, filled with the asked colour, and
   // waits until it shows.
   virtual WindowHandle Open(const WindowSpec& spec) = 0;
   // The window's client area on the screen, as the desktop has it now.
