@@ -129,12 +129,44 @@ void CoveredKeepingTheFocus(GameSession& s) {
   EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on once uncovered";
 }
 
-// The user types a line in another window: every key reaches it, and play goes on
-// once the window has brought the game back.
+namespace {
+
+// How long after `since` the game is back in front, if it is within `limit`.
+std::optional<milliseconds> BackInFront(GameSession& s, Clock::time_point since, milliseconds limit) {
+  for (;;) {
+    if (s.Desktop().ForegroundWindow() == s.Game())
+      return std::chrono::duration_cast<milliseconds>(Clock::now() - since);
+    if (Clock::now() - since >= limit) return std::nullopt;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+}  // namespace
+
+// The user types a line in another window. The keeper gives the game one grace of 3 s
+// behind another window, and once such a grace has ended with the game back in front
+// by other means (it was lost a moment in an earlier fault and found again in front)
+// it brings the game back at its next check (every 500 ms). So: if the game comes back
+// at once, the grace was spent, and that bring-back renews it; the user then takes the
+// notes again and types. Every key typed within the grace reaches the notes, no click
+// comes meanwhile, and play goes on once the game is brought back.
 void TypingElsewhere(GameSession& s) {
-  ASSERT_TRUE(Xdotool("windowactivate --sync " + std::to_string(s.Windows().Notes())));
-  const auto activated = Clock::now();
-  const int clicks = ClicksOnceSettled(s);
+  const std::string notes = std::to_string(s.Windows().Notes());
+  ASSERT_TRUE(Xdotool("windowactivate --sync " + notes));
+  auto activated = Clock::now();
+  // (Waiting as long as a click sent before the focus moved takes to show in the page.)
+  int clicks = 0;
+  if (const auto back = BackInFront(s, activated, 1200ms)) {
+    std::printf("[ e2e      ] the keeper's grace was spent: the game was back in front %lld ms after the notes"
+                " took the focus; the user takes them again\n",
+                static_cast<long long>(back->count()));
+    EXPECT_LE(*back, 900ms) << "not at the keeper's next check";
+    ASSERT_TRUE(Xdotool("windowactivate --sync " + notes));
+    activated = Clock::now();
+    clicks = ClicksOnceSettled(s);
+  } else {
+    clicks = Clicks(s);
+  }
   const int keys = s.Windows().NotesKeys();
   const WindowHandle before = s.Desktop().ForegroundWindow();
   const std::string line = "cards on the table";
@@ -147,6 +179,13 @@ void TypingElsewhere(GameSession& s) {
       << "\", after \"" << s.Desktop().WindowTitle(after) << "\", typed by " << typed.count()
       << " ms after the notes took the focus";
   EXPECT_EQ(Clicks(s), clicks) << "clicked while the user typed in another window";
+  const auto back = BackInFront(s, activated, 6s);
+  EXPECT_TRUE(back) << "the game was not brought to the front again";
+  if (back) {
+    std::printf("[ e2e      ] the game was back in front %lld ms after the notes took the focus\n",
+                static_cast<long long>(back->count()));
+    EXPECT_GE(*back, 2900ms) << "the grace was cut short";
+  }
   EXPECT_TRUE(s.WaitForClicksAbove(clicks, 10s)) << "play did not go on";
 }
 
