@@ -4,6 +4,11 @@
 
 namespace zelbo {
 
+namespace {
+// Storage up to this size is kept whatever the refills need.
+constexpr std::size_t SmallStorage = std::size_t(64) << 10;
+}  // namespace
+
 PlatformBitmap PlatformBitmap::Create(int width, int height, int bitsPerPixel) {
   PlatformBitmap b;
   if (width <= 0 || height <= 0) return b;
@@ -33,8 +38,10 @@ bool PlatformBitmap::Reshape(int width, int height, int bitsPerPixel) {
   colourTable_.assign(bitsPerPixel <= 8 ? std::size_t(1) << bitsPerPixel : 0, RgbQuad{});
   const std::size_t bytes = std::size_t(stride_) * std::size_t(height);
   // Growing by copying would hold the old storage and the new at once; nothing of
-  // the old is wanted.
-  if (bytes > pixels_.capacity()) std::vector<std::uint8_t>().swap(pixels_);
+  // the old is wanted. Storage over four times the size is let go, so that a buffer
+  // keeps what its usual refills need, not the most it ever held.
+  if (bytes > pixels_.capacity() || (pixels_.capacity() > SmallStorage && pixels_.capacity() / 4 > bytes))
+    std::vector<std::uint8_t>().swap(pixels_);
   pixels_.resize(bytes);
   // The bytes that pad each row stay zero, as Create leaves them.
   const std::size_t used = (std::size_t(width) * std::size_t(bitsPerPixel) + 7) / 8;

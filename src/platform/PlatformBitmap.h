@@ -45,9 +45,13 @@ class PlatformBitmap {
 
   // Makes this a bitmap of the given size and depth as Create does, but keeps its
   // storage where that is large enough, and leaves the pixels unspecified (the bytes
-  // that pad rows zero): for a buffer refilled again and again. False, and the null
-  // bitmap, where Create gives the null bitmap.
+  // that pad rows zero): for a buffer refilled again and again. Storage far larger
+  // than the new size needs (once a whole window was read into a buffer that is
+  // otherwise refilled with a part of it) is given back. False, and the null bitmap,
+  // where Create gives the null bitmap.
   bool Reshape(int width, int height, int bitsPerPixel);
+  // Bytes of pixel storage held, used or not.
+  [[nodiscard]] std::size_t HeldBytes() const { return pixels_.capacity(); }
 
   [[nodiscard]] PlatformBitmap Clone() const;
   void Reset() { *this = PlatformBitmap(); }

@@ -126,11 +126,12 @@ int WindowProcess::Counter(const std::string& prefix) const {
   return text ? std::atoi(text->c_str()) : -1;
 }
 
-long WindowProcess::ResidentKb() const {
+long WindowProcess::StatusKb(std::string_view field) const {
   if (pid_ <= 0) return 0;
   std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
   for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    if (line.size() > field.size() && line.compare(0, field.size(), field) == 0 && line[field.size()] == ':')
+      return std::atol(line.c_str() + field.size() + 1);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -55,7 +56,9 @@ class WindowProcess {
   [[nodiscard]] std::optional<std::string> Last(const std::string& prefix) const;
   [[nodiscard]] int Counter(const std::string& prefix) const;
   // Resident memory in kilobytes, 0 once the process is gone.
-  [[nodiscard]] long ResidentKb() const;
+  [[nodiscard]] long ResidentKb() const { return StatusKb("VmRSS"); }
+  // A field of its /proc status in kB ("RssAnon", "RssFile", "RssShmem"); 0 if none.
+  [[nodiscard]] long StatusKb(std::string_view field) const;
   // Waits for the process to end by itself; its exit status, or nothing when it was
   // killed by a signal or did not end in time (then it is killed).
   std::optional<int> WaitForExit(milliseconds limit);

@@ -64,6 +64,16 @@ class MemorySampler {
   std::thread thread_;
 };
 
+// What the window holds, in MB: private (heap and the like), pages of mapped files
+// (its code, libraries and fonts) and shared memory (the capture segment).
+std::string MemorySplit(const WindowProcess& process) {
+  char text[128];
+  std::snprintf(text, sizeof text, "private %.1f, mapped files %.1f, shared %.1f",
+                double(process.StatusKb("RssAnon")) / 1024, double(process.StatusKb("RssFile")) / 1024,
+                double(process.StatusKb("RssShmem")) / 1024);
+  return text;
+}
+
 // The least-squares slope of megabytes over time, per hour.
 double SlopePerHour(const std::vector<std::pair<double, double>>& samples) {
   const double n = double(samples.size());
@@ -99,6 +109,7 @@ TEST(Soak, PlaysOnThroughAFaultEveryMinute) {
   MemorySampler memory(s.Program(), 10s);
 
   const auto start = Clock::now();
+  const std::string startSplit = MemorySplit(s.Program());
   auto last = s.QuietMoment(spin, 0ms, 60s);
   ASSERT_TRUE(last) << "no spin began";
   ExpectEqual(*last, "at the start");
@@ -125,6 +136,7 @@ TEST(Soak, PlaysOnThroughAFaultEveryMinute) {
     }
   }
   memory.Stop();
+  const std::string endSplit = MemorySplit(s.Program());
   const auto wrong = desk->WrongPresses().size();
   const auto samples = memory.Samples();
   // After the first minute: the window's caches and the first fonts are settled by then.
@@ -150,6 +162,8 @@ TEST(Soak, PlaysOnThroughAFaultEveryMinute) {
                 " %.1f to %.1f MB; slope %+.2f MB/hour after the first minute (%s)\n",
                 samples.size(), samples.front().second, samples.back().second, low, high, SlopePerHour(settled),
                 std::abs(SlopePerHour(settled)) < 1.0 ? "flat" : "not flat");
+    std::printf("soak: the window's memory (MB) at the start: %s; at the end: %s\n", startSplit.c_str(),
+                endSplit.c_str());
     std::printf("soak: resident memory each minute (MB):");
     for (std::size_t i = 0; i < samples.size(); i += 6) std::printf(" %.1f", samples[i].second);
     std::printf("\n");

@@ -403,5 +403,28 @@ TEST(DecodeBmp, RejectsMalformedFiles) {
   }
 }
 
+// A buffer refilled again and again keeps its storage across sizes it usually takes,
+// and does not hold on to a size it took once, far larger than its refills.
+TEST(PlatformBitmap, ReshapeKeepsStorageForUsualSizesAndGivesBackWhatIsFarTooLarge) {
+  PlatformBitmap buffer;
+  ASSERT_TRUE(buffer.Reshape(640, 400, 24));
+  const std::uint8_t* usual = buffer.Pixels().data();
+  ASSERT_TRUE(buffer.Reshape(400, 300, 24));
+  EXPECT_EQ(buffer.Pixels().data(), usual) << "a smaller size within a quarter made new storage";
+
+  ASSERT_TRUE(buffer.Reshape(1281, 801, 24));
+  const std::size_t whole = buffer.HeldBytes();
+  EXPECT_GE(whole, std::size_t(buffer.RowStride()) * 801);
+  ASSERT_TRUE(buffer.Reshape(300, 200, 24));
+  EXPECT_LT(buffer.HeldBytes(), whole / 4) << "kept storage for the whole window";
+  EXPECT_EQ(buffer.Pixels().size(), std::size_t(buffer.RowStride()) * 200);
+
+  // Small buffers are kept whatever their refills need.
+  ASSERT_TRUE(buffer.Reshape(100, 100, 24));
+  const std::size_t small = buffer.HeldBytes();
+  ASSERT_TRUE(buffer.Reshape(5, 5, 24));
+  EXPECT_EQ(buffer.HeldBytes(), small);
+}
+
 }  // namespace
 }  // namespace zelbo

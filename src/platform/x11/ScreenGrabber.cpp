@@ -81,7 +81,10 @@ XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
                     ImageDestroyer{false});
     if (!header) return nullptr;
     const std::size_t bytes = std::size_t(header->bytes_per_line) * std::size_t(height);
-    if (!segment_ || bytes > segmentBytes_) {
+    // Kept for the size read most of the time: made anew larger when an area needs
+    // more, and smaller when one needs under a quarter of it (after a whole window was
+    // read while the game was searched for, the reads of its parts go on).
+    if (!segment_ || bytes > segmentBytes_ || (segmentBytes_ > SmallSegmentBytes && segmentBytes_ / 4 > bytes)) {
       segment_.reset();
       segmentBytes_ = 0;
       segment_ = CreateShmSegment(display_, bytes);

@@ -18,6 +18,8 @@ class ScreenGrabber {
   [[nodiscard]] bool UsesShm() const { return useShm_; }
   // False for an empty size or a visual the conversion does not handle.
   bool Grab(int left, int top, int width, int height, PlatformBitmap& out);
+  // The shared-memory segment's size; 0 without one.
+  [[nodiscard]] std::size_t SegmentBytes() const { return segmentBytes_; }
 
  private:
   // Reads the clipped area into an image; null on failure. The image is owned by
@@ -39,7 +41,9 @@ class ScreenGrabber {
   unsigned screenHeight_ = 0;
   // Areas larger than this are read through shared memory in bands of rows.
   static constexpr std::size_t MaxSegmentBytes = std::size_t(2) << 20;
-  // Kept for the largest band asked for so far; the image header is remade when the
+  // Segments up to this size are kept for any smaller area.
+  static constexpr std::size_t SmallSegmentBytes = std::size_t(64) << 10;
+  // Kept for the bands asked for (see GrabShm); the image header is remade when the
   // size changes.
   ShmSegmentPtr segment_;
   std::size_t segmentBytes_ = 0;

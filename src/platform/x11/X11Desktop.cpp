@@ -278,6 +278,7 @@ void EndProgramWhenDisplayGoes() { XSetIOErrorHandler(&EndOnLostDisplay); }
 void X11Desktop::CheckDisplay() const { XSync(state_->d, False); }
 
 bool X11Desktop::UsesShm() const { return state_->grabber->UsesShm(); }
+std::size_t X11Desktop::SharedMemoryBytes() const { return state_->grabber->SegmentBytes(); }
 
 bool X11Desktop::HasWindowManager() const {
   ErrorTrap trap(state_->d);

@@ -8,6 +8,7 @@
 // "Chromium" or "firefox-esr"); WindowInstance gives the instance part.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -85,6 +86,8 @@ class X11Desktop final : public Platform {
   [[nodiscard]] std::string WindowInstance(WindowHandle window) const;
   // Whether capture goes through shared memory.
   [[nodiscard]] bool UsesShm() const;
+  // The shared-memory segment captures go through; 0 without one.
+  [[nodiscard]] std::size_t SharedMemoryBytes() const;
   // Whether a window manager that speaks EWMH runs on the display.
   [[nodiscard]] bool HasWindowManager() const;
   // One round trip to the server: where the display has gone, the program ends here

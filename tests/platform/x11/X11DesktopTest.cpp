@@ -608,6 +608,20 @@ TEST_F(X11CaptureTest, AreasTallerThanOneBandOfSharedMemoryArriveWhole) {
   }
 }
 
+TEST_F(X11CaptureTest, AWholeScreenReadOnceIsNotHeldForTheSmallReadsAfterIt) {
+  if (!desktop->UsesShm()) GTEST_SKIP() << "no shared memory";
+  const Size screen = desktop->ScreenSize();
+  PlatformBitmap shot;
+  ASSERT_TRUE(desktop->CaptureScreen(0, 0, 300, 200, shot));
+  const std::size_t usual = desktop->SharedMemoryBytes();
+  ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, shot));
+  EXPECT_GT(desktop->SharedMemoryBytes(), 3 * usual);
+  EXPECT_GT(shot.HeldBytes(), std::size_t(screen.width) * std::size_t(screen.height) * 3 - 1);
+  ASSERT_TRUE(desktop->CaptureScreen(10, 10, 300, 200, shot));
+  EXPECT_EQ(desktop->SharedMemoryBytes(), usual);
+  EXPECT_LT(shot.HeldBytes(), 2 * std::size_t(shot.RowStride()) * 200);
+}
+
 TEST_F(X11CaptureTest, ShmIsTurnedOffFromTheEnvironment) {
   if (!LocalShm() || ShmOffInEnvironment()) GTEST_SKIP() << "no shared memory to turn off";
   ::setenv("ZELBO_NO_SHM", "1", 1);
