@@ -4,6 +4,9 @@
 #include <QStringList>
 
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/BaseTemplateApp.h"
 #include "app/CommandLine.h"
@@ -13,6 +16,13 @@
 #include "app/SettingsCommand.h"
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Screen captures come and go in buffers of megabytes. With the allocator's mapping
+  // threshold fixed, each is mapped on its own and given back when freed; left to
+  // itself the threshold rises to the largest buffer freed, and later buffers taken
+  // from the heap leave it larger at every new window the game is searched in.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   if (argc >= 2 && zelbo::IsConsoleCommand(argv[1])) {
     const std::string command = argv[1];
     if (command == "inspect") return zelbo::RunInspect(argc - 2, argv + 2);

@@ -116,9 +116,15 @@ TEST(Soak, PlaysOnThroughAFaultEveryMinute) {
   bool equal = true;
   Tally tally;
   int stray = last->page.stray, faults = 0;
-  const auto& all = AllFaults();
+  // ZELBO_SOAK_FAULTS=Name,Name... runs only those (in the list's order).
+  std::vector<const Fault*> all;
+  const char* chosen = std::getenv("ZELBO_SOAK_FAULTS");
+  for (const Fault& fault : AllFaults())
+    if (!chosen || ("," + std::string(chosen) + ",").find(std::string(",") + fault.name + ",") != std::string::npos)
+      all.push_back(&fault);
+  ASSERT_FALSE(all.empty()) << "no fault is named " << chosen;
   for (; Clock::now() - start < std::chrono::minutes(minutes); ++faults) {
-    const Fault& fault = all[std::size_t(faults) % all.size()];
+    const Fault& fault = *all[std::size_t(faults) % all.size()];
     SCOPED_TRACE(fault.name);
     PlayThrough(s, fault, spin, *last, equal, tally);
     stray = std::max(stray, last->page.stray);
