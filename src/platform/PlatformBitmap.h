@@ -45,10 +45,10 @@ class PlatformBitmap {
 
   // Makes this a bitmap of the given size and depth as Create does, but keeps its
   // storage where that is large enough, and leaves the pixels unspecified (the bytes
-  // that pad rows zero): for a buffer refilled again and again. Storage far larger
-  // than the new size needs (once a whole window was read into a buffer that is
-  // otherwise refilled with a part of it) is given back. False, and the null bitmap,
-  // where Create gives the null bitmap.
+  // that pad rows zero): for a buffer refilled again and again, reshaped before each
+  // refill. Storage far larger than the size needs at every one of many refills in a
+  // row (a whole window was read into a buffer that is now refilled with a part of it)
+  // is given back. False, and the null bitmap, where Create gives the null bitmap.
   bool Reshape(int width, int height, int bitsPerPixel);
   // Bytes of pixel storage held, used or not.
   [[nodiscard]] std::size_t HeldBytes() const { return pixels_.capacity(); }
@@ -101,6 +101,7 @@ class PlatformBitmap {
   std::uint32_t stride_ = 0;
   std::vector<RgbQuad> colourTable_;
   std::vector<std::uint8_t> pixels_;
+  int oversizedRefills_ = 0;  // refills in a row that needed under a quarter of the storage
 };
 
 }  // namespace zelbo

@@ -403,8 +403,9 @@ TEST(DecodeBmp, RejectsMalformedFiles) {
   }
 }
 
-// A buffer refilled again and again keeps its storage across sizes it usually takes,
-// and does not hold on to a size it took once, far larger than its refills.
+// A buffer refilled again and again keeps its storage across sizes it usually takes
+// and across a far larger size taken now and then, and does not hold on to such a size
+// once many refills in a row need far less.
 TEST(PlatformBitmap, ReshapeKeepsStorageForUsualSizesAndGivesBackWhatIsFarTooLarge) {
   PlatformBitmap buffer;
   ASSERT_TRUE(buffer.Reshape(640, 400, 24));
@@ -412,18 +413,27 @@ TEST(PlatformBitmap, ReshapeKeepsStorageForUsualSizesAndGivesBackWhatIsFarTooLar
   ASSERT_TRUE(buffer.Reshape(400, 300, 24));
   EXPECT_EQ(buffer.Pixels().data(), usual) << "a smaller size within a quarter made new storage";
 
-  ASSERT_TRUE(buffer.Reshape(1281, 801, 24));
-  const std::size_t whole = buffer.HeldBytes();
-  EXPECT_GE(whole, std::size_t(buffer.RowStride()) * 801);
+  // A whole window now and then between reads of its quarters.
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(buffer.Reshape(1281, 801, 24));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(buffer.Reshape(i % 2 ? 700 : 660, 450, 24));
+  }
+  const std::uint8_t* whole = buffer.Pixels().data();
+  const std::size_t held = buffer.HeldBytes();
+  EXPECT_GE(held, std::size_t(3844) * 801);
+  // Then only small parts: kept for a while, then given back.
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(buffer.Reshape(300, 200, 24));
+  EXPECT_EQ(buffer.Pixels().data(), whole) << "made anew at once";
   ASSERT_TRUE(buffer.Reshape(300, 200, 24));
-  EXPECT_LT(buffer.HeldBytes(), whole / 4) << "kept storage for the whole window";
+  EXPECT_LT(buffer.HeldBytes(), held / 4) << "kept storage for the whole window";
   EXPECT_EQ(buffer.Pixels().size(), std::size_t(buffer.RowStride()) * 200);
 
   // Small buffers are kept whatever their refills need.
-  ASSERT_TRUE(buffer.Reshape(100, 100, 24));
-  const std::size_t small = buffer.HeldBytes();
-  ASSERT_TRUE(buffer.Reshape(5, 5, 24));
-  EXPECT_EQ(buffer.HeldBytes(), small);
+  PlatformBitmap small;
+  ASSERT_TRUE(small.Reshape(100, 100, 24));
+  const std::size_t held100 = small.HeldBytes();
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(small.Reshape(5, 5, 24));
+  EXPECT_EQ(small.HeldBytes(), held100);
 }
 
 }  // namespace

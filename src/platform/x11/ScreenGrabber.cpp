@@ -73,7 +73,14 @@ ScreenGrabber::ScreenGrabber(Display* display, bool allowShm)
 }
 
 XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
-  if (!shmImage_ || shmImage_->width != width || shmImage_->height != height) {
+  // Kept for the size read most of the time: made anew larger when an area needs more,
+  // and smaller after many reads in a row needed under a quarter of it (a whole window
+  // was read while the game was searched for; the reads of its parts go on).
+  const std::size_t needed = std::size_t(width) * std::size_t(height) * 4;
+  const bool oversized = segmentBytes_ > SmallSegmentBytes && segmentBytes_ / 4 > needed;
+  oversizedReads_ = oversized ? oversizedReads_ + 1 : 0;
+  const bool shrink = oversizedReads_ >= ReadsBeforeShrinking;
+  if (shrink || !shmImage_ || shmImage_->width != width || shmImage_->height != height) {
     shmImage_.reset();
     // Made without pixels first: it knows the row length the server will use.
     ImagePtr header(XShmCreateImage(display_, visual_, unsigned(depth_), ZPixmap, nullptr, segment_.get(),
@@ -81,10 +88,8 @@ XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
                     ImageDestroyer{false});
     if (!header) return nullptr;
     const std::size_t bytes = std::size_t(header->bytes_per_line) * std::size_t(height);
-    // Kept for the size read most of the time: made anew larger when an area needs
-    // more, and smaller when one needs under a quarter of it (after a whole window was
-    // read while the game was searched for, the reads of its parts go on).
-    if (!segment_ || bytes > segmentBytes_ || (segmentBytes_ > SmallSegmentBytes && segmentBytes_ / 4 > bytes)) {
+    if (!segment_ || bytes > segmentBytes_ || shrink) {
+      oversizedReads_ = 0;
       segment_.reset();
       segmentBytes_ = 0;
       segment_ = CreateShmSegment(display_, bytes);
@@ -122,7 +127,7 @@ void ScreenGrabber::QueryScreenSize() {
 
 bool ScreenGrabber::Grab(int left, int top, int width, int height, PlatformBitmap& out) {
   if (width <= 0 || height <= 0 || !trueColour_) return false;
-  if (out.Width() != width || out.Height() != height || out.BitsPerPixel() != 24) out.Reshape(width, height, 24);
+  out.Reshape(width, height, 24);
 
   // The screen's size as last asked: asked again for an area that reaches past it (the
   // screen may have grown) and after a failed read (it may have shrunk).

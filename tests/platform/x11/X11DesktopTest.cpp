@@ -617,7 +617,8 @@ TEST_F(X11CaptureTest, AWholeScreenReadOnceIsNotHeldForTheSmallReadsAfterIt) {
   ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, shot));
   EXPECT_GT(desktop->SharedMemoryBytes(), 3 * usual);
   EXPECT_GT(shot.HeldBytes(), std::size_t(screen.width) * std::size_t(screen.height) * 3 - 1);
-  ASSERT_TRUE(desktop->CaptureScreen(10, 10, 300, 200, shot));
+  // Many reads in a row of a small part: the segment and the bitmap come down to it.
+  for (int i = 0; i < 16; ++i) ASSERT_TRUE(desktop->CaptureScreen(10 + i, 10, 300, 200, shot));
   EXPECT_EQ(desktop->SharedMemoryBytes(), usual);
   EXPECT_LT(shot.HeldBytes(), 2 * std::size_t(shot.RowStride()) * 200);
 }
