@@ -4,13 +4,6 @@
 
 namespace zelbo {
 
-namespace {
-// Storage up to this size is kept whatever the refills need.
-constexpr std::size_t SmallStorage = std::size_t(64) << 10;
-// Larger storage is let go after this many refills in a row needing under a quarter.
-constexpr int RefillsBeforeRelease = 16;
-}  // namespace
-
 PlatformBitmap PlatformBitmap::Create(int width, int height, int bitsPerPixel) {
   PlatformBitmap b;
   if (width <= 0 || height <= 0) return b;
@@ -40,15 +33,10 @@ bool PlatformBitmap::Reshape(int width, int height, int bitsPerPixel) {
   colourTable_.assign(bitsPerPixel <= 8 ? std::size_t(1) << bitsPerPixel : 0, RgbQuad{});
   const std::size_t bytes = std::size_t(stride_) * std::size_t(height);
   // Growing by copying would hold the old storage and the new at once; nothing of
-  // the old is wanted. Storage over four times the size, refill after refill, is let
-  // go: a buffer keeps what its usual refills need, not the most it ever held, and
-  // one that takes a large size now and then is not made anew each time.
-  const bool oversized = pixels_.capacity() > SmallStorage && pixels_.capacity() / 4 > bytes;
-  oversizedRefills_ = oversized ? oversizedRefills_ + 1 : 0;
-  if (bytes > pixels_.capacity() || oversizedRefills_ >= RefillsBeforeRelease) {
+  // the old is wanted. A buffer keeps what its usual refills need, not the most it
+  // ever held.
+  if (shrink_.Shrink(pixels_.capacity(), bytes) || bytes > pixels_.capacity())
     std::vector<std::uint8_t>().swap(pixels_);
-    oversizedRefills_ = 0;
-  }
   pixels_.resize(bytes);
   // The bytes that pad each row stay zero, as Create leaves them.
   const std::size_t used = (std::size_t(width) * std::size_t(bitsPerPixel) + 7) / 8;

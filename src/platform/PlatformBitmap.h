@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/ShrinkRule.h"
 #include "platform/Types.h"
 
 namespace zelbo {
@@ -101,7 +102,7 @@ class PlatformBitmap {
   std::uint32_t stride_ = 0;
   std::vector<RgbQuad> colourTable_;
   std::vector<std::uint8_t> pixels_;
-  int oversizedRefills_ = 0;  // refills in a row that needed under a quarter of the storage
+  ShrinkRule shrink_;
 };
 
 }  // namespace zelbo

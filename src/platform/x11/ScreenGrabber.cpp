@@ -76,10 +76,7 @@ XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
   // Kept for the size read most of the time: made anew larger when an area needs more,
   // and smaller after many reads in a row needed under a quarter of it (a whole window
   // was read while the game was searched for; the reads of its parts go on).
-  const std::size_t needed = std::size_t(width) * std::size_t(height) * 4;
-  const bool oversized = segmentBytes_ > SmallSegmentBytes && segmentBytes_ / 4 > needed;
-  oversizedReads_ = oversized ? oversizedReads_ + 1 : 0;
-  const bool shrink = oversizedReads_ >= ReadsBeforeShrinking;
+  const bool shrink = shrink_.Shrink(segmentBytes_, std::size_t(width) * std::size_t(height) * 4);
   if (shrink || !shmImage_ || shmImage_->width != width || shmImage_->height != height) {
     shmImage_.reset();
     // Made without pixels first: it knows the row length the server will use.
@@ -89,7 +86,6 @@ XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
     if (!header) return nullptr;
     const std::size_t bytes = std::size_t(header->bytes_per_line) * std::size_t(height);
     if (!segment_ || bytes > segmentBytes_ || shrink) {
-      oversizedReads_ = 0;
       segment_.reset();
       segmentBytes_ = 0;
       segment_ = CreateShmSegment(display_, bytes);

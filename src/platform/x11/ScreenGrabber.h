@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "platform/PlatformBitmap.h"
+#include "platform/ShrinkRule.h"
 #include "platform/x11/XResources.h"
 
 namespace zelbo::x11 {
@@ -41,11 +42,7 @@ class ScreenGrabber {
   unsigned screenHeight_ = 0;
   // Areas larger than this are read through shared memory in bands of rows.
   static constexpr std::size_t MaxSegmentBytes = std::size_t(2) << 20;
-  // Segments up to this size are kept for any smaller area; a larger one is made
-  // smaller after this many reads in a row needing under a quarter of it.
-  static constexpr std::size_t SmallSegmentBytes = std::size_t(64) << 10;
-  static constexpr int ReadsBeforeShrinking = 16;
-  int oversizedReads_ = 0;
+  ShrinkRule shrink_;
   // Kept for the bands asked for (see GrabShm); the image header is remade when the
   // size changes.
   ShmSegmentPtr segment_;
