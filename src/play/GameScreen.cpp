@@ -283,8 +283,9 @@ bool GameScreen::LocateGame() {
 const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
   static const PlatformBitmap none;
   if (gameWindow == NoWindow) return none;
-  if (!screen_.SnapshotIsWhole()) screen_.TakeSnapshot(gameWindow);
-  return screen_.SnapshotBitmap;
+  if (screen_.SnapshotIsWhole()) return screen_.SnapshotBitmap;
+  screen_.CaptureWholeWindow(gameWindow, wholeWindow_);
+  return wholeWindow_;
 }
 
 // ---- State reading -----------------------------------------------------------------

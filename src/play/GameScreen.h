@@ -73,9 +73,13 @@ class GameScreen {
   // stripe it may find there, what the anchor tests read.
   [[nodiscard]] static Rect SearchPassArea(const Rect& region);
   // The whole game window as the screen shows it, for the probe of why the game is not
-  // found: the last snapshot where it was whole, otherwise one taken now. The null
-  // bitmap without a game window.
+  // found: the last snapshot where it was whole, otherwise one read now into a bitmap
+  // of its own (the searches' snapshot keeps the size of the parts they read). The
+  // null bitmap without a game window.
   const PlatformBitmap& WholeWindowSnapshot();
+  // Gives back the storage of the whole window read for the probe (the game was found).
+  void ReleaseWholeWindowSnapshot() { wholeWindow_.Reset(); }
+  [[nodiscard]] std::size_t WholeWindowBytesHeld() const { return wholeWindow_.HeldBytes(); }
 
   bool LocateGame();
   [[nodiscard]] bool IsLocated() const { return gameWindow != NoWindow && originX != 0 && originY != 0; }
@@ -125,6 +129,7 @@ class GameScreen {
   WindowHandle ownWindow_ = NoWindow;
   std::function<void(const std::string&)> trace_;
   bool partialSnapshots_ = true;
+  PlatformBitmap wholeWindow_;
   LocatorState locator_;
   StateReadingState reading_;
 

@@ -266,6 +266,7 @@ void PlayController::NoteGameFound() {
   reason_ = {};
   coloursShifted_ = false;
   colourSought_ = false;
+  gameScreen.ReleaseWholeWindowSnapshot();
 }
 
 void PlayController::ShowGameLost(bool playing) {

@@ -100,24 +100,32 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 }
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
-  snapshotWhole_ = false;
   ++snapshotCount_;
+  snapshotWhole_ = CaptureWindowPart(window, part, SnapshotBitmap, SnapshotOrigin);
+}
+
+bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {
+  Point origin;
+  CaptureWindowPart(window, {0, 0, INT_MAX, INT_MAX}, out, origin);
+  return !out.IsNull();
+}
+
+bool ScreenReader::CaptureWindowPart(WindowHandle window, const Rect& part, PlatformBitmap& out, Point& origin) {
   Rect rect;
   if (!platform_.GetWindowRect(window, rect)) {
-    SnapshotBitmap.Reset();
-    return;
+    out.Reset();
+    return false;
   }
   const Rect clipped{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, rect.Width()),
                      std::min(part.bottom, rect.Height())};
-  SnapshotOrigin = {clipped.left, clipped.top};
+  origin = {clipped.left, clipped.top};
   if (clipped.right < clipped.left || clipped.bottom < clipped.top) {
-    SnapshotBitmap.Reset();
-    return;
+    out.Reset();
+    return false;
   }
-  snapshotWhole_ = clipped.left == 0 && clipped.top == 0 && clipped.right == rect.Width() &&
-                   clipped.bottom == rect.Height();
   CaptureScreenRect(platform_.DesktopWindow(), rect.left + clipped.left, rect.top + clipped.top,
-                    rect.left + clipped.right, rect.top + clipped.bottom, SnapshotBitmap, false);
+                    rect.left + clipped.right, rect.top + clipped.bottom, out, false);
+  return clipped.left == 0 && clipped.top == 0 && clipped.right == rect.Width() && clipped.bottom == rect.Height();
 }
 
 const PlatformBitmap& ScreenReader::Template(int resourceNumber) const {

@@ -74,6 +74,10 @@ class ScreenReader {
   void TakeSnapshot(WindowHandle window, const Rect& part);
   // Whether the last snapshot holds the whole window.
   [[nodiscard]] bool SnapshotIsWhole() const { return snapshotWhole_; }
+  // The window's outer rectangle as the screen shows it now, as TakeSnapshot(window)
+  // takes it, into a bitmap of the caller's: the snapshot and its storage are left
+  // alone. False (and `out` null) when the window cannot be read.
+  bool CaptureWholeWindow(WindowHandle window, PlatformBitmap& out);
 
   // First match in raster order within ColourTolerance; `out` is its centre.
   bool MatchTemplate(const PlatformBitmap& image, const PlatformBitmap& templ, Point& out) const;
@@ -100,6 +104,10 @@ class ScreenReader {
   // inside the snapshot; an invalid view otherwise (the caller copies, padding with
   // black, as CaptureRegion does).
   [[nodiscard]] PixelView SnapshotPart(WindowHandle window, int left, int top, int right, int bottom) const;
+  // Reads the part of the window (window coordinates, both ends included, clipped to
+  // the window) into `out`; `origin` is where its top-left pixel lies in the window.
+  // Whether the part read is the whole window.
+  bool CaptureWindowPart(WindowHandle window, const Rect& part, PlatformBitmap& out, Point& origin);
 
   Platform& platform_;
   bool snapshotWhole_ = false;

@@ -345,6 +345,11 @@ TEST_F(PlayControllerTest, AZoomedPageIsNamedAfterFourSearchesAndAskedAgainOnlyE
   desktop.RunFor(200);
   EXPECT_EQ(host.lines[StateLine], "Page zoom 80 % - press Ctrl+0 in the browser");
   EXPECT_EQ(controller->Reasons().Probes(), 1);
+  // The probe read the whole window into a bitmap of its own; the searches' snapshot
+  // keeps the size of the parts they read.
+  const std::size_t wholeBytes = std::size_t(GameWindowRect.Width() + 1) * (GameWindowRect.Height() + 1) * 3;
+  EXPECT_GE(controller->Game().WholeWindowBytesHeld(), wholeBytes);
+  EXPECT_LT(controller->Game().Screen().SnapshotBitmap.HeldBytes(), wholeBytes / 2);
   desktop.RunFor(3800);
   EXPECT_EQ(controller->Reasons().Probes(), 1) << "the reason stands until it is asked again";
   EXPECT_EQ(host.lines[StateLine], "Page zoom 80 % - press Ctrl+0 in the browser");
@@ -365,6 +370,7 @@ TEST_F(PlayControllerTest, AZoomedPageIsNamedAfterFourSearchesAndAskedAgainOnlyE
   test::DrawGame(page, {300, 150}, {});
   desktop.Pixels(browser) = std::move(page);
   RunUntilMonitoring();
+  EXPECT_EQ(controller->Game().WholeWindowBytesHeld(), 0u) << "the probe's read is given back once found";
   desktop.Pixels(browser) = ZoomedPage(67);
   desktop.RunFor(1000);
   EXPECT_EQ(host.lines[StateLine], "Searching for game area");

@@ -158,8 +158,12 @@ bool ScreenGrabber::GrabKnownScreen(int left, int top, int width, int height, Pl
 
   const int x = int(clipLeft), y = int(clipTop), w = int(clipRight - clipLeft), h = int(clipBottom - clipTop);
   // Through shared memory in bands of rows, so that the segment stays small however
-  // large the area; plain reads take the area at once.
-  const int band = useShm_ ? std::clamp(int(MaxSegmentBytes / (std::size_t(w) * 4)), 1, h) : h;
+  // large the area; plain reads take the area at once. An area read in bands anyway
+  // (a whole window, now and then) is read in bands of the segment held where that is
+  // of a fair size, so that it is not made larger for the one read.
+  const std::size_t bandBytes =
+      segmentBytes_ >= MaxSegmentBytes / 4 ? std::min(segmentBytes_, MaxSegmentBytes) : MaxSegmentBytes;
+  const int band = useShm_ ? std::clamp(int(bandBytes / (std::size_t(w) * 4)), 1, h) : h;
   for (int top0 = 0; top0 < h; top0 += band) {
     const int rows = std::min(band, h - top0);
     ImagePtr plain;

@@ -40,7 +40,8 @@ class ScreenGrabber {
   bool screenKnown_ = false;
   unsigned screenWidth_ = 0;
   unsigned screenHeight_ = 0;
-  // Areas larger than this are read through shared memory in bands of rows.
+  // Areas larger than this are read through shared memory in bands of rows (of the
+  // segment held, when that is at least a quarter of this).
   static constexpr std::size_t MaxSegmentBytes = std::size_t(2) << 20;
   ShrinkRule shrink_;
   // Kept for the bands asked for (see GrabShm); the image header is remade when the

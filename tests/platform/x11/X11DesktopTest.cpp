@@ -623,6 +623,26 @@ TEST_F(X11CaptureTest, AWholeScreenReadOnceIsNotHeldForTheSmallReadsAfterIt) {
   EXPECT_LT(shot.HeldBytes(), 2 * std::size_t(shot.RowStride()) * 200);
 }
 
+TEST_F(X11CaptureTest, AWholeScreenReadBetweenMidSizedReadsKeepsTheSegmentItsSize) {
+  // The search reads parts of about a megabyte; the probe of why the game is not found
+  // reads the whole window now and then, in bands of the segment already held.
+  if (!desktop->UsesShm()) GTEST_SKIP() << "no shared memory";
+  const Size screen = desktop->ScreenSize();
+  const Window w = Quarters({100, 100, screen.width - 100, screen.height - 100});
+  PlatformBitmap viaShm, viaPlain;
+  ASSERT_TRUE(desktop->CaptureScreen(0, 0, 600, 400, viaShm));
+  const std::size_t usual = desktop->SharedMemoryBytes();
+  ASSERT_GE(usual, std::size_t(600) * 400 * 4);
+  ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, viaShm));
+  EXPECT_EQ(desktop->SharedMemoryBytes(), usual);
+  ASSERT_TRUE(plain->CaptureScreen(0, 0, screen.width, screen.height, viaPlain));
+  EXPECT_TRUE(std::equal(viaShm.Pixels().begin(), viaShm.Pixels().end(), viaPlain.Pixels().begin(),
+                         viaPlain.Pixels().end()));
+  const Rect area = client->ClientArea(w);
+  EXPECT_EQ(viaShm.GetPixel(area.left + 5, area.top + 5), kRed);
+  EXPECT_EQ(viaShm.GetPixel(area.right - 5, area.bottom - 5), kYellow);
+}
+
 TEST_F(X11CaptureTest, ShmIsTurnedOffFromTheEnvironment) {
   if (!LocalShm() || ShmOffInEnvironment()) GTEST_SKIP() << "no shared memory to turn off";
   ::setenv("ZELBO_NO_SHM", "1", 1);
