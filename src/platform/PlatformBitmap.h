@@ -48,8 +48,7 @@ class PlatformBitmap {
   // storage where that is large enough, and leaves the pixels unspecified (the bytes
   // that pad rows zero): for a buffer refilled again and again, reshaped before each
   // refill. Storage far larger than the size needs at every one of many refills in a
-  // row (a whole window was read into a buffer that is now refilled with a part of it)
-  // is given back. False, and the null bitmap, where Create gives the null bitmap.
+  // row (the window read was made smaller) is given back. False, and the null bitmap, where Create gives the null bitmap.
   bool Reshape(int width, int height, int bitsPerPixel);
   // Bytes of pixel storage held, used or not.
   [[nodiscard]] std::size_t HeldBytes() const { return pixels_.capacity(); }

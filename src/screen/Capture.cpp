@@ -93,10 +93,15 @@ bool ScreenReader::CaptureRegion(WindowHandle window, int left, int top, int rig
                     bottom - SnapshotOrigin.y, out);
 }
 
+namespace {
+// The part of a window that is all of it, whatever its size.
+constexpr Rect WholeWindow{0, 0, INT_MAX, INT_MAX};
+}  // namespace
+
 void ScreenReader::TakeSnapshot(WindowHandle window) {
   // The window's right and bottom are taken as inclusive, so the snapshot is one
   // pixel wider and taller than the window.
-  TakeSnapshot(window, {0, 0, INT_MAX, INT_MAX});
+  TakeSnapshot(window, WholeWindow);
 }
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
@@ -106,7 +111,7 @@ void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
 
 bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {
   Point origin;
-  CaptureWindowPart(window, {0, 0, INT_MAX, INT_MAX}, out, origin);
+  CaptureWindowPart(window, WholeWindow, out, origin);
   return !out.IsNull();
 }
 

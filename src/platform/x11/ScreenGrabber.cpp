@@ -74,8 +74,8 @@ ScreenGrabber::ScreenGrabber(Display* display, bool allowShm)
 
 XImage* ScreenGrabber::GrabShm(int x, int y, int width, int height) {
   // Kept for the size read most of the time: made anew larger when an area needs more,
-  // and smaller after many reads in a row needed under a quarter of it (a whole window
-  // was read while the game was searched for; the reads of its parts go on).
+  // and smaller after many reads in a row needed under a quarter of it (the window read
+  // was made smaller).
   const bool shrink = shrink_.Shrink(segmentBytes_, std::size_t(width) * std::size_t(height) * 4);
   if (shrink || !shmImage_ || shmImage_->width != width || shmImage_->height != height) {
     shmImage_.reset();
