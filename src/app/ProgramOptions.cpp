@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,6 +19,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <iterator>
 #include <utility>
 
@@ -38,6 +40,53 @@ QString ToQString(const std::filesystem::path& path) { return QString::fromStdSt
 
 // Selects `index`, or nothing when the stored value names no item.
 void SelectItem(QComboBox* list, int index) { list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1); }
+
+// An editable list that tells a pick from typing. Qt reports `activated` for both: for
+// an item chosen from the open list, stepped to with the arrow keys or the wheel, and
+// also for typed text that names an item, when the field loses the focus or on Enter.
+// Only the first kind is a pick; `onPicked` hears nothing of the typed kind.
+class PickList final : public QComboBox {
+ public:
+  explicit PickList(QWidget* parent) : QComboBox(parent) {
+    setEditable(true);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { typed_ = true; });
+    connect(this, &QComboBox::activated, this, [this] {
+      if (!typed_ && onPicked) onPicked();
+    });
+  }
+
+  std::function<void()> onPicked;
+
+  void showPopup() override {
+    typed_ = false;
+    QComboBox::showPopup();
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    switch (event->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown:
+      case Qt::Key_Home:
+      case Qt::Key_End:
+        typed_ = false;
+        break;
+      default:
+        break;
+    }
+    QComboBox::keyPressEvent(event);
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    typed_ = false;
+    QComboBox::wheelEvent(event);
+  }
+
+ private:
+  // The field holds what the user typed since the last step through the items.
+  bool typed_ = false;
+};
 
 }  // namespace
 
@@ -129,8 +178,9 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   auto* bet = new QGroupBox(QStringLiteral("Autoplay"), this);
   betValue_ = new QRadioButton(QStringLiteral("Bet Value"), bet);
   betMax_ = new QRadioButton(QStringLiteral("Bet Max"), bet);
-  betValueList_ = new QComboBox(bet);
-  betValueList_->setEditable(true);
+  auto* betValueList = new PickList(bet);
+  betValueList->onPicked = [this] { OnBetValueChosen(); };
+  betValueList_ = betValueList;
   // The items are the stored values; typing must neither add items nor complete to one.
   betValueList_->setInsertPolicy(QComboBox::NoInsert);
   betValueList_->setCompleter(nullptr);
@@ -175,7 +225,7 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   connect(alwaysPlayAgain_, &QCheckBox::toggled, this, [this] { ApplyPlayAgainRule(); });
   // Only a pick counts, not the selections the rules and Default make.
   connect(playTime_, &QComboBox::activated, this, [this] { OnPlayTimeChosen(); });
-  connect(betValueList_, &QComboBox::activated, this, [this] { OnBetValueChosen(); });
+  // The bet list's picks reach OnBetValueChosen through its own filter of typed text.
   connect(playSound_, &QToolButton::clicked, this, [this] { OnPlaySound(); });
   connect(browse_, &QToolButton::clicked, this, [this] { OnBrowse(); });
   connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -280,9 +330,12 @@ void CProgramOptions::OnOK() {
     return;
   }
   // Closing would silently lose what the user chose; they may fix the cause and retry.
-  const QString text =
-      QStringLiteral("The options could not be saved to %1: %2. Your choices are still in this dialog.")
-          .arg(ToQString(settingsFile_), QString::fromStdString(saved.reason));
+  const QString file = ToQString(settingsFile_);
+  const QString why = QString::fromStdString(saved.reason);
+  // Where the reason already names the file, the message names it once.
+  const QString text = (why.contains(file) ? QStringLiteral("The options could not be saved: %1.").arg(why)
+                                            : QStringLiteral("The options could not be saved to %1: %2.").arg(file, why)) +
+                       QStringLiteral(" Your choices are still in this dialog.");
   if (warningHook) {
     warningHook(text);
     return;

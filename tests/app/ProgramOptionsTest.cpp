@@ -111,6 +111,10 @@ class ProgramOptionsTest : public ::testing::Test {
     dialog = std::make_unique<CProgramOptions>(settings, file, ui::LoadIconResource(134), ui::LoadIconResource(133));
     dialog->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    // Active, as a dialog the user works in: only then does the focus move between its
+    // controls, and a field left by Tab or a click sees its editing finish.
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
     return *dialog;
   }
 
@@ -293,24 +297,70 @@ TEST_F(ProgramOptionsTest, PickingABetValueSelectsBetValueAndBetMaxKeepsThePick)
   EXPECT_EQ(Stored("AUTO-PLAY", "BetMax:"), 1);
 }
 
+// However the user leaves the field after typing (Tab, a click on OK, Enter), the typed
+// text is no pick: Qt reports it as one when it names an item.
 TEST_F(ProgramOptionsTest, TypingABetLeavesTheRadioButtonsAndSavesTheItemItNames) {
+  enum class Leave { Tab, ClickOk, Enter };
   const struct {
     const char* typed;
+    Leave leave;
     int saved;
-  } cases[] = {{"4", 4}, {"random", 6}, {"7", -1}, {"", -1}};
+  } cases[] = {{"2", Leave::Tab, 2},         {"4", Leave::ClickOk, 4}, {"3", Leave::Enter, 3},
+               {"random", Leave::Tab, 6},    {"7", Leave::ClickOk, -1}, {"", Leave::ClickOk, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
     CProgramOptions& d = Open();
     QLineEdit* field = d.BetValueList()->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    ASSERT_TRUE(field->hasFocus());
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     QTest::keyClicks(field, c.typed);
     ASSERT_EQ(field->text(), c.typed);
-    EXPECT_TRUE(d.BetMax()->isChecked());
+    switch (c.leave) {
+      case Leave::Tab:
+        QTest::keyClick(field, Qt::Key_Tab);
+        ASSERT_FALSE(field->hasFocus());
+        EXPECT_TRUE(d.BetMax()->isChecked());
+        PressOk();
+        break;
+      case Leave::ClickOk:
+        PressOk();
+        break;
+      case Leave::Enter:
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_TRUE(d.BetMax()->isChecked());
+        EXPECT_EQ(d.result(), QDialog::Accepted) << "Enter presses the default button";
+        break;
+    }
     EXPECT_FALSE(d.BetValue()->isChecked());
-    PressOk();
     EXPECT_EQ(Stored("AUTO-PLAY", "EditValue:"), c.saved);
     EXPECT_EQ(Stored("AUTO-PLAY", "BetMax:"), 1);
+  }
+}
+
+// Typing first does not spoil a pick that follows, from the open list or by the arrow keys.
+TEST_F(ProgramOptionsTest, APickAfterTypingStillSelectsBetValue) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "arrow key" : "open list");
+    CProgramOptions& d = Open();
+    QLineEdit* field = d.BetValueList()->lineEdit();
+    QTest::mouseClick(field, Qt::LeftButton);
+    field->selectAll();
+    QTest::keyClicks(field, "2");
+    QTest::keyClick(field, Qt::Key_Tab);
+    ASSERT_TRUE(d.BetMax()->isChecked());
+    if (byKey) {
+      d.BetValueList()->setFocus();
+      QTest::keyClick(d.BetValueList(), Qt::Key_Down);
+    } else {
+      Pick(d.BetValueList(), 5);
+    }
+    EXPECT_TRUE(d.BetValue()->isChecked());
+    EXPECT_FALSE(d.BetMax()->isChecked());
+    PressOk();
+    EXPECT_EQ(Stored("AUTO-PLAY", "EditValue:"), byKey ? 3 : 5);
+    EXPECT_EQ(Stored("AUTO-PLAY", "BetMax:"), 0);
   }
 }
 
@@ -421,7 +471,7 @@ TEST_F(ProgramOptionsTest, AFailedSaveSaysWhereAndWhyAndKeepsTheDialogOpen) {
 
   Click(d.OkButton());
   ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_TRUE(warnings[0].contains(QString::fromStdString(file.string()))) << warnings[0].toStdString();
+  EXPECT_EQ(warnings[0].count(QString::fromStdString(file.string())), 1) << warnings[0].toStdString();
   EXPECT_TRUE(warnings[0].contains("Not a directory")) << warnings[0].toStdString();
   EXPECT_TRUE(d.isVisible());
   EXPECT_NE(d.result(), QDialog::Accepted);
@@ -434,6 +484,18 @@ TEST_F(ProgramOptionsTest, AFailedSaveSaysWhereAndWhyAndKeepsTheDialogOpen) {
   PressOk();
   EXPECT_EQ(Stored("GENERAL", "AlwaysOnTop:"), 0);
   EXPECT_EQ(Stored("SPEED", "PlaySpeed:"), 10);
+}
+
+// A reason that names the file itself (here a folder stands where the file should be)
+// is not told after the file's name a second time.
+TEST_F(ProgramOptionsTest, AFailedSaveNamesTheFileOnce) {
+  std::filesystem::create_directory(file);
+  CProgramOptions& d = Open();
+  Click(d.OkButton());
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0].count(QString::fromStdString(file.string())), 1) << warnings[0].toStdString();
+  EXPECT_TRUE(warnings[0].endsWith("Your choices are still in this dialog.")) << warnings[0].toStdString();
+  EXPECT_TRUE(d.isVisible());
 }
 
 TEST_F(ProgramOptionsTest, BrowsePutsTheChosenFullPathInTheFieldAndCancelLeavesIt) {
