@@ -61,12 +61,6 @@ const char* RoomTab(int id) {
   }
 }
 
-std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch) {
-  if (dotsPerInch <= 96) return std::nullopt;
-  const double heightFactor = dotsPerInch <= 120 ? 1.18 : dotsPerInch <= 144 ? 1.21 : 1.39;
-  return QSize(int(skin.width() * 1.03), int(skin.height() * heightFactor));
-}
-
 // What the play controller shows, and, with --verbose, a line on standard output for
 // each change a user would see.
 class CBaseTemplateDlg::Status final : public StatusSink {
@@ -157,6 +151,8 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
 
 CBaseTemplateDlg::~CBaseTemplateDlg() {
   if (trayIcon_) trayIcon_->hide();
+  // The support component must not call back into a window that is gone.
+  support::SetSupportContext({});
 }
 
 bool CBaseTemplateDlg::OnInitDialog() {
@@ -173,7 +169,7 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   // Published so that the search for the game window passes over this one.
   controller_->Game().SetOwnWindow(WindowHandle(winId()));
-  support::SetSupportContext({&platform_, [this] { return display_.StateCode(); }});
+  support::SetSupportContext({&platform_, [this] { return display_.StateCode(); }, this});
   BuildTray();
 
   const QSize area = SkinAreaSize();
@@ -187,6 +183,13 @@ bool CBaseTemplateDlg::OnInitDialog() {
   PlaceInSkin(&autoPlayButton, QRect(AutoPlayPlace, QSize(ButtonWidth, ButtonHeight)));
   PlaceInSkin(&collapseButton, QRect(CollapsePlace, QSize(ButtonWidth, ButtonHeight)));
 
+  // With Qt's high-DPI scaling on (its default), Qt scales the whole window by the
+  // screen's device-pixel ratio: it lays the window out and paints it in pixels of 96 per
+  // inch and multiplies everything, the skin, its slots and buttons, the menu bar and its
+  // font alike, by the ratio, so the window keeps its proportions at any scale and the
+  // screen reports 96 here. Only with that scaling off (QT_ENABLE_HIGHDPI_SCALING=0) does
+  // the window see the screen's own pixels per inch; then fonts grow and the artwork
+  // does not.
   if (const QScreen* shown = screen())
     AdaptToResolution(int(shown->logicalDotsPerInchX() + shown->logicalDotsPerInchY()) / 2);
 
@@ -225,6 +228,14 @@ void CBaseTemplateDlg::BuildMenus() {
   add(help, "Instructions", IdInstructions);
   help->addSeparator();
   add(help, "&Submit a bug report", IdBugReport);
+  // The menu bar has the skin's width. Where the screen's resolution makes its font too
+  // wide for that (192 pixels per inch with Qt's scaling off), the font shrinks until
+  // every menu shows, rather than leaving some behind an extension button.
+  QFont font = menuBar_->font();
+  while (menuBar_->sizeHint().width() > Skin().width() && font.pointSizeF() > 6) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+    menuBar_->setFont(font);
+  }
   SetSkinMenuBar(menuBar_);
 
   trayMenu_ = new QMenu(this);
@@ -265,7 +276,7 @@ void CBaseTemplateDlg::OnCommand(int id) {
       RunOptions();
       break;
     case IdAbout: {
-      CAboutDlg about;
+      CAboutDlg about(this);
       about.exec();
       break;
     }
@@ -301,8 +312,9 @@ void CBaseTemplateDlg::OnCommand(int id) {
 }
 
 void CBaseTemplateDlg::RunOptions() {
-  // No parent: opened from the tray, the dialog shows while the window stays hidden.
-  CProgramOptions options(settings_, settingsFile_, browseIcon_, playIcon_);
+  // Owned by this window, so the window manager keeps it above a window that is always
+  // on top. Opened from the tray, it shows while this window stays hidden.
+  CProgramOptions options(settings_, settingsFile_, browseIcon_, playIcon_, this);
   if (options.exec() != QDialog::Accepted) return;
   LoadSettings(settings_, settingsFile_);
   ApplyAlwaysOnTop(false);
@@ -345,10 +357,16 @@ void CBaseTemplateDlg::ApplyAlwaysOnTop(bool foreground) {
 }
 
 void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
-  const std::optional<QSize> size = SizeForResolution(Skin().size(), dotsPerInch);
-  if (!size) return;
+  if (dotsPerInch <= 96) return;
   PlaceInSkin(&display_, DisplayPlaceHighDpi);
-  setFixedSize(*size);
+  // A window whose caption and menu the system draws grows by what they grow at this
+  // resolution, to 233 x 387, 396 or 455 outer pixels at 120, 144 and 192 per inch, so
+  // that its client area still holds the skin. Here the window manager draws the caption
+  // at a size of its own, and the menu bar, laid out at this resolution, already sits
+  // above the skin: the window is the skin below its menu bar, and its outer size
+  // follows. Those outer sizes given to the client area would stretch the skin area past
+  // the skin, with the status slots below the picture and under the buttons.
+  setFixedSize(Skin().width(), SkinTop() + Skin().height());
 }
 
 void CBaseTemplateDlg::StartTicker() {

@@ -76,10 +76,6 @@ struct MainWindowOptions {
   std::string tickerUrl;
 };
 
-// The window's size for the screen's logical pixels per inch, from the skin's size;
-// none at 96 or below, where the window keeps the size of its skin.
-[[nodiscard]] std::optional<QSize> SizeForResolution(QSize skin, int dotsPerInch);
-
 // The value of the game site's `tab` key for a Rooms command; empty for other ids.
 [[nodiscard]] const char* RoomTab(int id);
 
@@ -96,7 +92,8 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   void OnCollapse();
   // Applies the always-on-top option; with `foreground` also asks for the foreground.
   void ApplyAlwaysOnTop(bool foreground);
-  // The screen's resolution adaptation of the start, for a given pixels per inch.
+  // The screen's resolution adaptation of the start, for a given pixels per inch: above
+  // 96 the status panel takes its larger place; the skin area keeps the skin's size.
   void AdaptToResolution(int dotsPerInch);
   // Timer 103's work: hides the window and shows the tray icon, or where the desktop
   // has no tray, stays minimised on the taskbar and says so once.

@@ -60,7 +60,9 @@ void BugReport(std::string_view context, WindowHandle window) {
     open->activateWindow();
     return;
   }
-  auto* dialog = new QDialog;
+  // Owned by the main window: transient for it, so it opens and stays above a window
+  // that is always on top, and goes with it.
+  auto* dialog = new QDialog(Context().owner);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->setWindowTitle(QString::fromLatin1(BugReportTitle));
   dialog->setWindowFlag(Qt::WindowContextHelpButtonHint, false);

@@ -18,10 +18,12 @@ inline constexpr char BugReportTitle[] = "Send Bug Report";
 inline constexpr char BugReportClass[] = "libBRDlg";
 
 // What the component may ask of the program: the desktop (for the game window's title
-// and class, and to give its window its class) and the last game state read.
+// and class, and to give its window its class), the last game state read, and the
+// program's main window, which owns the bug-report window so that it opens above it.
 struct SupportContext {
   Platform* platform = nullptr;
   std::function<std::string()> lastState;
+  QWidget* owner = nullptr;
 };
 void SetSupportContext(SupportContext context);
 

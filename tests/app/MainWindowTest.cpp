@@ -182,29 +182,19 @@ TEST_F(MainWindowTest, TheAutoPlayButtonIsFoundUnderTheDesktopsPointer) {
   EXPECT_FALSE(at({45, 14})) << "a hidden button is under nothing";
 }
 
-TEST(SizeForResolution, GrowsTheWindowOnlyAbove96PixelsPerInch) {
-  const QSize skin(227, 328);
-  struct Case {
-    int dpi;
-    std::optional<QSize> size;
-  };
-  for (const Case& c : {Case{72, std::nullopt}, Case{96, std::nullopt}, Case{97, QSize(233, 387)},
-                        Case{120, QSize(233, 387)}, Case{121, QSize(233, 396)}, Case{144, QSize(233, 396)},
-                        Case{145, QSize(233, 455)}, Case{192, QSize(233, 455)}})
-    EXPECT_EQ(SizeForResolution(skin, c.dpi), c.size) << c.dpi;
-}
-
-TEST_F(MainWindowTest, AboveNinetySixPixelsPerInchTheWindowAndPanelGrow) {
+// Above 96 pixels per inch the panel takes its larger place, and the skin area stays
+// the skin: the outer sizes of a window whose caption and menu the system draws, given
+// to the client area here, would stretch it past the skin.
+TEST_F(MainWindowTest, AboveNinetySixPixelsPerInchThePanelGrowsAndTheSkinAreaStays) {
   CBaseTemplateDlg& w = Open();
   const QSize before = w.size();
-  w.AdaptToResolution(96);
-  EXPECT_EQ(w.size(), before);
-  EXPECT_EQ(Place(w.Display()), QRect(11, 11, 206, 177));
-  w.AdaptToResolution(144);
-  EXPECT_EQ(w.size(), QSize(233, 396));
-  EXPECT_EQ(Place(w.Display()), QRect(8, 11, 220, 180));
-  w.AdaptToResolution(120);
-  EXPECT_EQ(w.size(), QSize(233, 387));
+  for (const int dpi : {96, 120, 144, 192}) {
+    SCOPED_TRACE(dpi);
+    w.AdaptToResolution(dpi);
+    EXPECT_EQ(w.size(), before);
+    EXPECT_EQ(w.SkinAreaSize(), QSize(227, 328));
+    EXPECT_EQ(Place(w.Display()), dpi > 96 ? QRect(8, 11, 220, 180) : QRect(11, 11, 206, 177));
+  }
 }
 
 // Qt scales a whole window by the screen's device-pixel ratio (QT_FONT_DPI=120 or 144 in

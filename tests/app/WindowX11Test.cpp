@@ -7,19 +7,27 @@
 #include "app/BaseTemplateDlg.h"
 #include "app/ProgramOptions.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/sim/SimDesktop.h"
 #include "platform/x11/X11Desktop.h"
@@ -59,6 +67,24 @@ WId FindClient(const std::string& title) {
   return 0;
 }
 
+// The share of a top-level widget's pixels in `area` (screen coordinates) that the
+// screen shows as the widget draws them: near 1 where it is on top, near 0 where
+// another window covers it.
+double ShownShare(QWidget& widget, const QRect& area) {
+  const QRect client = widget.geometry();
+  const QRect part = area & client;
+  if (part.isEmpty()) return 0;
+  const QImage own = widget.grab(part.translated(-client.topLeft())).toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage shown =
+      widget.screen()->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage().convertToFormat(
+          QImage::Format_RGB32);
+  if (own.size() != shown.size()) return 0;
+  long long same = 0;
+  for (int y = 0; y < own.height(); ++y)
+    for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == shown.pixel(x, y);
+  return double(same) / double(own.width() * own.height());
+}
+
 class WindowX11Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -91,10 +117,20 @@ class WindowX11Test : public ::testing::Test {
   void SaveScreenshot(const char* name) { SaveScreenshot(*window, name); }
   static void SaveScreenshot(QWidget& shown, const char* name) {
     QTest::qWait(300);
-    const QRect frame = shown.frameGeometry();
-    const QPixmap shot = shown.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    SaveScreen(shown.frameGeometry(), name);
+  }
+  static void SaveScreen(const QRect& area, const char* name) {
+    const QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     QDir().mkpath(ZELBO_SCREENSHOT_DIR);
     EXPECT_TRUE(shot.save(QStringLiteral(ZELBO_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name))));
+  }
+
+  // Where a top-level window is in the window manager's stacking order, 0 the top.
+  int StackingPlace(const QWidget& shown) const {
+    const std::vector<WindowHandle> order = desktop->TopLevelWindows();
+    const auto at = std::find(order.begin(), order.end(), WindowHandle(shown.winId()));
+    return at == order.end() ? -1 : int(at - order.begin());
   }
 
   test::TempFolder temp;
@@ -115,6 +151,132 @@ TEST_F(WindowX11Test, AlwaysOnTopIsWhatTheWindowManagerSees) {
   QTRY_VERIFY_WITH_TIMEOUT(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos, 5000);
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.pos(), place);
+}
+
+// Each dialog and the bug-report window open over the main window, which is always on
+// top in the screen's middle: above it in the stacking order, and on the screen where
+// the two overlap.
+TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
+  CBaseTemplateDlg& w = Open();
+  const QRect screen = w.screen()->geometry();
+  w.move(screen.center() - QPoint(w.frameGeometry().width() / 2, w.frameGeometry().height() / 2));
+  QTRY_VERIFY_WITH_TIMEOUT(Property(w.winId(), "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos,
+                           5000);
+  QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().contains(screen.center()), 5000);
+
+  const struct {
+    const char* name;
+    int command;
+    bool modal;
+  } cases[] = {{"options-over-window", IdProgramOptions, true},
+               {"about-over-window", IdAbout, true},
+               {"bug-report-over-window", IdBugReport, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool checked = false;
+    auto check = [&] {
+      QWidget* dialog = c.modal ? QApplication::activeModalWidget() : support::BugReportWindow();
+      ASSERT_NE(dialog, nullptr);
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+      QTest::qWait(300);
+      SaveScreen(dialog->frameGeometry() | w.frameGeometry(), c.name);
+      const QRect overlap = dialog->geometry() & w.frameGeometry();
+      ASSERT_FALSE(overlap.isEmpty()) << "the dialog opens over the window";
+      QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(*dialog) >= 0 && StackingPlace(*dialog) < StackingPlace(w), 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(ShownShare(*dialog, overlap) > 0.95, 5000);
+      checked = true;
+      dialog->close();
+    };
+    if (c.modal) {
+      // The dialog runs its own loop; it is looked at from inside it.
+      QTimer::singleShot(0, [&] {
+        check();
+        if (QWidget* left = QApplication::activeModalWidget()) left->close();
+      });
+      w.Action(c.command)->trigger();
+    } else {
+      w.Action(c.command)->trigger();
+      check();
+    }
+    EXPECT_TRUE(checked);
+  }
+}
+
+// At any screen scale, with Qt's scaling on or off (QT_FONT_DPI and
+// QT_ENABLE_HIGHDPI_SCALING in the runs of this test that CMake adds): the skin area is
+// the skin, every status slot lies on it and clear of the buttons, and the window's
+// title bar is on the screen.
+TEST_F(WindowX11Test, TheSkinHoldsTheSlotsAndButtonsAtAnyScale) {
+  CBaseTemplateDlg& w = Open();
+  // The frame is known once the window manager has put it around the window.
+  QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().top() < w.geometry().top(), 5000);
+  QTest::qWait(300);
+  const QRect skin(QPoint(0, 0), w.Skin().size());
+  EXPECT_EQ(w.SkinAreaSize(), skin.size());
+  const QWidget* buttons[] = {&w.AutoPlayButton(), &w.PlayHintButton(), &w.ShowHintButton(), &w.CollapseButton()};
+  const QRect panel = w.SkinRectOf(&w.Display());
+  for (unsigned slot = 0; slot < CBaseTemplateDlg::SlotCount; ++slot) {
+    SCOPED_TRACE(slot);
+    const QRect text = w.TextRect(slot);
+    EXPECT_TRUE(skin.contains(text)) << text.x() << "," << text.y() << " " << text.width() << "x" << text.height();
+    for (const QWidget* button : buttons) EXPECT_FALSE(text.intersects(w.SkinRectOf(button)));
+    EXPECT_FALSE(text.intersects(panel));
+  }
+  for (const QWidget* button : buttons) {
+    EXPECT_TRUE(skin.contains(w.SkinRectOf(button)));
+    EXPECT_FALSE(panel.intersects(w.SkinRectOf(button)));
+  }
+
+  // Every menu shows on the menu bar, none behind an extension button.
+  for (QAction* menu : w.MenuBar()->actions()) {
+    const QRect place = w.MenuBar()->actionGeometry(menu);
+    EXPECT_TRUE(!place.isEmpty() && w.MenuBar()->rect().contains(place)) << menu->text().toStdString();
+  }
+
+  const QRect screen = w.screen()->geometry();
+  const QRect frame = w.frameGeometry();
+  EXPECT_GE(frame.top(), screen.top()) << "the title bar is on the screen";
+  EXPECT_GE(frame.left(), screen.left());
+  EXPECT_TRUE(screen.contains(frame));
+
+  const QByteArray dpi = qgetenv("QT_FONT_DPI");
+  const bool scaled = qEnvironmentVariable("QT_ENABLE_HIGHDPI_SCALING") != "0";
+  const std::string name =
+      "window-" + (dpi.isEmpty() ? std::string("96") : dpi.toStdString()) + "dpi-scaling-" + (scaled ? "on" : "off");
+  SaveScreenshot(name.c_str());
+}
+
+// From the tray the options dialog opens on its own and takes the user's clicks.
+TEST_F(WindowX11Test, OptionsFromTheTrayOpenAndAnswerWhileTheWindowStaysHidden) {
+  CBaseTemplateDlg& w = Open();
+  w.hide();
+  bool answered = false;
+  auto answer = [&] {
+    auto* options = dynamic_cast<CProgramOptions*>(QApplication::activeModalWidget());
+    ASSERT_NE(options, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(options));
+    EXPECT_TRUE(desktop->IsWindowVisible(WindowHandle(options->winId())));
+    // A real click through the X server on the first check box, then on OK.
+    QTest::qWait(300);
+    auto click = [](QWidget* target, QPoint at) {
+      const QPoint p = target->mapToGlobal(at);
+      Output("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
+    };
+    click(options->AlwaysOnTop(), QPoint(8, options->AlwaysOnTop()->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(!options->AlwaysOnTop()->isChecked(), 5000);
+    click(options->OkButton(), options->OkButton()->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 5000);
+    answered = true;
+  };
+  QTimer::singleShot(0, [&] {
+    answer();
+    // Never leave the test waiting on a dialog that stayed open.
+    if (QWidget* left = QApplication::activeModalWidget()) left->close();
+  });
+  w.Action(IdTrayOptions)->trigger();
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(w.isVisible()) << "the window stays in the tray";
+  EXPECT_FALSE(w.CurrentSettings().alwaysOnTop) << "the click on OK saved the choice";
 }
 
 TEST_F(WindowX11Test, MinimisedWithATrayHostTheWindowMovesToTheTrayAndBack) {
