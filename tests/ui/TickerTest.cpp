@@ -360,6 +360,24 @@ TEST_F(TickerTest, TextThatFitsStaysStill) {
   }
 }
 
+// The window rescales with the screen and the strip with it: a line that fitted starts
+// to scroll once the strip is too narrow for it.
+TEST_F(TickerTest, NarrowerStripScrollsWhatNoLongerFits) {
+  CannedServer server({{"*", Response(Item("ALL", 60, "Jackpot"))}});
+  StatusBarTicker& t = Ticker(server.Url(), {15000, 20, 0});
+  ASSERT_TRUE(Run(t));
+  QWidget& strip = *t.Strip();
+  strip.grab();
+  ASSERT_EQ(t.ScrollIndex(), 0) << "fits the strip at first";
+  placeholder->setGeometry(PlaceholderGeometry.adjusted(0, 0, -50, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip.width() == PlaceholderGeometry.width() - 50; }, 5000));
+  for (int from : {0, 1, 2}) {
+    EXPECT_EQ(t.ScrollIndex(), from);
+    strip.grab();
+    EXPECT_EQ(t.VisibleText(), QString("Jackpot").mid(from));
+  }
+}
+
 // A rebuild that shortens the line below the scroll position starts it from the front.
 TEST_F(TickerTest, ShorterLineRestartsTheScroll) {
   const QByteArray longNews(120, 'L');
