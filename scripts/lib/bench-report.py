@@ -105,6 +105,11 @@ if paint:
     print(f"the window's first paint after its start: median {paint['median_ms']:.0f} ms of "
           f"{len(paint['times_ms'])} starts ({', '.join(f'{t:.0f}' for t in paint['times_ms'])} ms)")
 
+ticker_file = folder / "ticker.txt"
+if ticker_file.exists():
+    print(ticker_file.read_text().rstrip())
+ticker = json.loads((folder / "ticker.json").read_text())["items"] if (folder / "ticker.json").exists() else {}
+
 result = {
     "match_worst_ms": fast_worst,
     "read_same_bytes_ms": read960,
@@ -130,10 +135,15 @@ result = {
     "search_peak_rss_mb_4k": idle("search", "4k").get("peak_rss_mb"),
     "monitor_peak_rss_mb_4k": idle("monitor", "4k").get("peak_rss_mb"),
     "match_pathological_ratio": tiled_worst / read960 if tiled_worst and read960 else None,
+    # The window with its news strip scrolling.
+    "ticker_short_cpu_percent": ticker.get("short", {}).get("cpu_percent"),
+    "ticker_60kb_cpu_percent": ticker.get("60 KB", {}).get("cpu_percent"),
 }
 if has_baseline:
     result["baseline"] = {f"{state}_{key}_{label}": idle(state, label, True).get(key)
                           for state, label in idle_rows for key in ("cpu_percent", "peak_rss_mb")}
+    result["baseline"]["ticker_short_cpu_percent"] = ticker.get("short", {}).get("baseline_cpu_percent")
+    result["baseline"]["ticker_60kb_cpu_percent"] = ticker.get("60 KB", {}).get("baseline_cpu_percent")
 def rounded(v):
     if isinstance(v, float):
         return round(v, 4)

@@ -32,12 +32,26 @@ bool MayFetch(const QUrl& url) {
   return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && IsLoopbackHost(url.host());
 }
 
-// How many leading characters of `text` fit in `width` pixels. Widths of prefixes only
-// grow, so a doubling search and a bisection find it without measuring every prefix
-// of a long line.
-int FittingChars(const QFontMetrics& metrics, const QString& text, int width) {
-  const int size = int(text.size());
-  const auto fits = [&](int count) { return metrics.horizontalAdvance(text, count) <= width; };
+// Between the end of the line and its start again when it scrolls round.
+constexpr QLatin1StringView Separator(" ... ");
+
+// Characters after a prefix that are laid out with it when it is measured: shaping
+// looks at a character's neighbours (kerning, ligatures, joined letters), so a prefix
+// measures as it stands in the line, while the rest of a long line is left alone: the
+// text engine lays out every character it is given.
+constexpr int MeasuredContext = 16;
+
+// How many leading characters of a line of `size` characters fit in `width` pixels;
+// `head(count)` gives the line's first `count` characters. Widths of prefixes only
+// grow, so a doubling search and a bisection find it, measuring prefixes only a little
+// longer than what fits. `laidOut` counts the characters laid out.
+template <typename Head>
+int FittingChars(const QFontMetrics& metrics, int size, const Head& head, int width, qsizetype& laidOut) {
+  const auto fits = [&](int count) {
+    const QString measured = head(std::min(size, count + MeasuredContext));
+    laidOut += measured.size();
+    return metrics.horizontalAdvance(measured, count) <= width;
+  };
   int low = 0;  // fits
   int high = 1;
   while (high <= size && fits(high)) {
@@ -53,6 +67,17 @@ int FittingChars(const QFontMetrics& metrics, const QString& text, int width) {
       high = middle;
   }
   return low;
+}
+
+// The first `count` characters of what a paint shows from `from` on: the line's tail
+// and, once the tail is shorter than the strip, the separator and the line again.
+QString Shown(const QString& line, int from, bool wrapped, int count) {
+  QString shown = line.mid(from, count);
+  if (wrapped && shown.size() < count) {
+    shown += Separator.left(count - shown.size());
+    shown += QStringView(line).left(count - shown.size());
+  }
+  return shown;
 }
 
 }  // namespace
@@ -215,7 +240,12 @@ void StatusBarTicker::ShowStrip(const QByteArray& file) {
 void StatusBarTicker::Compose(std::int32_t tick) {
   std::string line;
   BuildTickerText(items_, tags_, tick, std::time(nullptr), line);
-  text_ = QString::fromStdString(line);
+  // Most rebuilds give the same line again; it is converted and measured only when new.
+  if (line != composed_) {
+    composed_ = std::move(line);
+    text_ = QString::fromStdString(composed_);
+    lineFitValid_ = false;
+  }
   if (scrollIndex_ >= text_.size()) scrollIndex_ = 0;
 }
 
@@ -240,29 +270,52 @@ void StatusBarTicker::RemoveStrip() {
   End();
 }
 
-QString StatusBarTicker::NextVisibleText(const QFontMetrics& metrics, int width) {
-  const QString& whole = text_;
-  const int length = int(whole.size());
-  if (scrollIndex_ >= length) scrollIndex_ = 0;
-  const int fitting = FittingChars(metrics, whole, width);
-  if (fitting >= length) return whole;
+QString StatusBarTicker::VisibleText() const {
+  if (!shownWrapped_) return shownLine_.mid(shownFrom_);
+  return shownLine_.mid(shownFrom_) + Separator + shownLine_;
+}
 
-  QString shown = whole.mid(scrollIndex_);
-  if (shown.size() < fitting) shown += QLatin1String(" ... ") + whole;
-  ++scrollIndex_;
-  // A character outside the basic plane is two units; never start a paint between them.
-  if (scrollIndex_ < length && whole[scrollIndex_].isLowSurrogate()) ++scrollIndex_;
+QString StatusBarTicker::NextDrawnText(const QFontMetrics& metrics, const QFont& font, int width) {
+  const QString& line = text_;
+  const int length = int(line.size());
   if (scrollIndex_ >= length) scrollIndex_ = 0;
-  return shown;
+  // Whether the line fits, and where its tail is followed by its start, depend on the
+  // line, the font and the width only: measured once for them, not on every paint.
+  if (!lineFitValid_ || lineFitWidth_ != width || lineFitFont_ != font) {
+    lineFit_ = FittingChars(
+        metrics, length, [&](int count) { return line.left(count); }, width, laidOut_);
+    lineFitWidth_ = width;
+    lineFitFont_ = font;
+    lineFitValid_ = true;
+  }
+
+  int from = 0;
+  bool wrapped = false;
+  int size = length;
+  if (lineFit_ < length) {
+    from = scrollIndex_;
+    wrapped = length - from < lineFit_;
+    size = length - from + (wrapped ? int(Separator.size()) + length : 0);
+    ++scrollIndex_;
+    // A character outside the basic plane is two units; never start a paint between them.
+    if (scrollIndex_ < length && line[scrollIndex_].isLowSurrogate()) ++scrollIndex_;
+    if (scrollIndex_ >= length) scrollIndex_ = 0;
+  }
+  shownLine_ = line;
+  shownFrom_ = from;
+  shownWrapped_ = wrapped;
+  // What reaches into the strip, and one more character cut at its right edge.
+  const auto head = [&](int count) { return Shown(line, from, wrapped, count); };
+  return head(FittingChars(metrics, size, head, width, laidOut_) + 1);
 }
 
 void StatusBarTicker::Paint(QWidget& strip) {
   const QRect area = strip.rect();
   QPainter painter(&strip);
   painter.fillRect(area, background_);
-  visibleText_ = NextVisibleText(strip.fontMetrics(), area.width());
-  // A long line is laid out only as far as the strip reaches.
-  const QString drawn = visibleText_.left(FittingChars(strip.fontMetrics(), visibleText_, area.width()) + 1);
+  laidOut_ = 0;
+  const QString drawn = NextDrawnText(strip.fontMetrics(), strip.font(), area.width());
+  laidOut_ += drawn.size();
   painter.setClipRect(area);
   painter.setPen(textColour_);
   painter.setFont(strip.font());

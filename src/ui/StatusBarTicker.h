@@ -7,6 +7,7 @@
 // says why the strip did not appear.
 
 #include <QColor>
+#include <QFont>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -75,7 +76,9 @@ class StatusBarTicker : public QObject {
   // Where the next paint starts when the line does not fit.
   [[nodiscard]] int ScrollIndex() const { return scrollIndex_; }
   // What the last paint drew from its left edge on (cut at the right edge on screen).
-  [[nodiscard]] const QString& VisibleText() const { return visibleText_; }
+  [[nodiscard]] QString VisibleText() const;
+  // Characters the last paint gave the text engine to lay out, measured and drawn.
+  [[nodiscard]] qsizetype LaidOutChars() const { return laidOut_; }
   // Rebuilds done so far.
   [[nodiscard]] std::int32_t TickCount() const { return tickCount_; }
 
@@ -94,8 +97,9 @@ class StatusBarTicker : public QObject {
   void OnRepaintTimer();
   void OnRebuildTimer();
   void RemoveStrip();
-  // The text of the next paint of a strip `width` pixels wide; moves the scroll index.
-  QString NextVisibleText(const QFontMetrics& metrics, int width);
+  // What the next paint of a strip `width` pixels wide draws: the characters from the
+  // scroll index on that reach into it. Moves the scroll index.
+  QString NextDrawnText(const QFontMetrics& metrics, const QFont& font, int width);
   void Paint(QWidget& strip);
 
   QPointer<QWidget> parent_;
@@ -121,9 +125,21 @@ class StatusBarTicker : public QObject {
   std::vector<TickerItem> items_;
   QPointer<QWidget> placeholder_;
   QPointer<QWidget> strip_;
+  std::string composed_;
   QString text_;
-  QString visibleText_;
+  // How many leading characters of text_ fit in the strip, in lineFitFont_ and
+  // lineFitWidth_ pixels.
+  int lineFit_ = 0;
+  int lineFitWidth_ = 0;
+  QFont lineFitFont_;
+  bool lineFitValid_ = false;
+  // The last paint showed shownLine_ from shownFrom_ on, and after its end, when
+  // wrapped, the separator and the line again. The line is shared, not copied.
+  QString shownLine_;
+  int shownFrom_ = 0;
+  bool shownWrapped_ = false;
   int scrollIndex_ = 0;
+  qsizetype laidOut_ = 0;
   std::int32_t tickCount_ = 0;
   QTimer repaintTimer_;
   QTimer rebuildTimer_;

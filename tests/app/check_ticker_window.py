@@ -53,6 +53,18 @@ failures = []
 
 
 def window_id():
+    """The window's id once the window manager lists it, which can be after the strip
+    showed: the file comes from this machine at once."""
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        window = listed_window()
+        if window:
+            return window
+        time.sleep(0.05)
+    return None
+
+
+def listed_window():
     listing = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST"], capture_output=True, text=True).stdout
     for token in listing.replace(",", " ").split():
         if token.startswith("0x"):
@@ -97,10 +109,12 @@ with tempfile.TemporaryDirectory() as scratch:
     lines = []
     process = open_window(folder, lines, "ticker shown")
     try:
+        window = window_id() if "ticker shown" in lines else None
         if "ticker shown" not in lines:
             failures.append(f"no strip appeared: {lines}")
+        elif window is None:
+            failures.append("the window manager never listed the window")
         else:
-            window = window_id()
             x, y, width, height = geometry(window)
             top = y + height - SKIN_H  # the skin lies below the menu bar
             strip = (x + SKIN_W - 75, top + SKIN_H - 17, x + SKIN_W - 4, top + SKIN_H - 3)

@@ -7,11 +7,14 @@
 #include <QFontMetrics>
 #include <QHostAddress>
 #include <QImage>
+#include <QPainter>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <random>
@@ -227,6 +230,123 @@ TEST_F(TickerTest, LongTextScrollsOneCharacterPerPaint) {
   }
 }
 
+// How many leading characters of `line` fit in `width` pixels, each prefix measured
+// where it stands in the whole line.
+int FittingInLine(const QFontMetrics& metrics, const QString& line, int width) {
+  int count = 0;
+  while (count < line.size() && metrics.horizontalAdvance(line, count + 1) <= width) ++count;
+  return count;
+}
+
+// The strip as it was first painted, the whole line measured on every paint: the
+// pixels a paint from a scroll position must give.
+class ReferenceStrip : public QWidget {
+ public:
+  ReferenceStrip(const QWidget& like, QString line) : QWidget(like.parentWidget()), line_(std::move(line)) {
+    setGeometry(like.geometry());
+    fit_ = FittingInLine(fontMetrics(), line_, width());
+  }
+
+  [[nodiscard]] QImage From(int from) {
+    from_ = from;
+    return test::Rendered(*this);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::red);
+    QString shown = line_;
+    if (fit_ < line_.size()) {
+      shown = line_.mid(from_);
+      if (shown.size() < fit_) shown += " ... " + line_;
+    }
+    painter.setClipRect(rect());
+    painter.setPen(Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     shown.left(FittingInLine(fontMetrics(), shown, width()) + 1));
+  }
+
+ private:
+  QString line_;
+  int fit_ = 0;
+  int from_ = 0;
+};
+
+// News in several scripts, with kerned pairs, a ligature, a combining accent and a
+// character outside the basic plane, so that shaping joins characters across the
+// strip's edges at some scroll positions.
+const QString Mixed = QString::fromUtf8(
+    "Tonight: AVATAR Ty, office caf\xC3\xA9 e\xCC\x81 na\xC3\xAFve \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 "
+    "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xF0\x9F\x98\x80 \xE6\xBC\xA2\xE5\xAD\x97 pays double. ");
+
+// `Mixed` over and over, to about `bytes` bytes of the file.
+QString MixedLine(int bytes) { return Mixed.repeated(std::max<qsizetype>(2, bytes / Mixed.toUtf8().size())); }
+
+// A paint measures and draws the line where the strip shows it, never all of it; what
+// the user sees is what measuring the whole line on every paint showed.
+TEST_F(TickerTest, PaintsWhatMeasuringTheWholeLineShowed) {
+  const struct {
+    const char* name;
+    QString line;
+    int paints;
+  } cases[] = {
+      {"fits", "Hi", 3},
+      {"mixed scripts", MixedLine(0), -1},
+      {"long", MixedLine(1000), -1},  // every paint, the wrap included
+      {"60 KB", MixedLine(60000), 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ended = shown = 0;
+    CannedServer server({{"*", Response(Item("ALL", 60, c.line.toUtf8()))}});
+    StatusBarTicker& t = Ticker(server.Url());
+    ASSERT_TRUE(Run(t));
+    ASSERT_EQ(t.Text(), c.line);
+    ReferenceStrip reference(*t.Strip(), c.line);
+    const int length = int(c.line.size());
+    const int paints = c.paints < 0 ? length + 2 : c.paints;
+    for (int paint = 0; paint < paints; ++paint) {
+      const int from = t.ScrollIndex();
+      const QImage drawn = test::Rendered(*t.Strip());
+      ASSERT_EQ(drawn, reference.From(from)) << "paint " << paint << " from " << from;
+    }
+  }
+}
+
+// A paint of a 60 KB line costs what a paint of a short one does: the work of a paint
+// does not grow with the line. The lines repeat one text, so that each shows the same
+// characters at the strip's edges at some scroll position, the wrap included.
+TEST_F(TickerTest, PaintWorkDoesNotGrowWithTheLine) {
+  // The work of each paint through one turn of the line, up to the first above `limit`.
+  const auto work = [&](const QString& line, qsizetype limit) {
+    ended = shown = 0;
+    CannedServer server({{"*", Response(Item("ALL", 60, line.toUtf8()))}});
+    StatusBarTicker& t = Ticker(server.Url());
+    std::vector<qsizetype> done;
+    if (!Run(t) || t.Text() != line) return done;
+    while (done.size() <= std::size_t(line.size()) && (done.empty() || done.back() <= limit)) {
+      t.Strip()->grab();
+      done.push_back(t.LaidOutChars());
+    }
+    return done;
+  };
+  const QString shortLine = MixedLine(0);
+  const std::vector<qsizetype> shortWork = work(shortLine, std::numeric_limits<qsizetype>::max());
+  ASSERT_EQ(shortWork.size(), shortLine.size() + 1);
+  const qsizetype most = *std::max_element(shortWork.begin(), shortWork.end());
+  EXPECT_GT(*std::min_element(shortWork.begin(), shortWork.end()), 0);
+
+  const QString longLine = MixedLine(60000);
+  ASSERT_GT(longLine.toUtf8().size(), 58000);
+  ASSERT_LT(longLine.toUtf8().size(), 61000);
+  const std::vector<qsizetype> longWork = work(longLine, most);
+  ASSERT_FALSE(longWork.empty());
+  EXPECT_LE(longWork.back(), most) << "paint " << longWork.size() - 1 << " of a line of " << longLine.size();
+  EXPECT_EQ(longWork.size(), longLine.size() + 1);
+}
+
 TEST_F(TickerTest, TextThatFitsStaysStill) {
   CannedServer server({{"*", Response(Item("CASINO", 60, "Hi") + Item("NOT OURS", 60, "a long line nobody sees"))}});
   StatusBarTicker& t = Ticker(server.Url());
@@ -237,6 +357,24 @@ TEST_F(TickerTest, TextThatFitsStaysStill) {
     EXPECT_EQ(test::Rendered(*t.Strip()), first);
     EXPECT_EQ(t.VisibleText(), "Hi");
     EXPECT_EQ(t.ScrollIndex(), 0);
+  }
+}
+
+// The window rescales with the screen and the strip with it: a line that fitted starts
+// to scroll once the strip is too narrow for it.
+TEST_F(TickerTest, NarrowerStripScrollsWhatNoLongerFits) {
+  CannedServer server({{"*", Response(Item("ALL", 60, "Jackpot"))}});
+  StatusBarTicker& t = Ticker(server.Url(), {15000, 20, 0});
+  ASSERT_TRUE(Run(t));
+  QWidget& strip = *t.Strip();
+  strip.grab();
+  ASSERT_EQ(t.ScrollIndex(), 0) << "fits the strip at first";
+  placeholder->setGeometry(PlaceholderGeometry.adjusted(0, 0, -50, 0));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return strip.width() == PlaceholderGeometry.width() - 50; }, 5000));
+  for (int from : {0, 1, 2}) {
+    EXPECT_EQ(t.ScrollIndex(), from);
+    strip.grab();
+    EXPECT_EQ(t.VisibleText(), QString("Jackpot").mid(from));
   }
 }
 
