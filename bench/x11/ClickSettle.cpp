@@ -7,7 +7,7 @@
 //   scripts/lib/with-display sh -c 'chromium --no-sandbox --no-first-run
 //       --user-data-dir="$(mktemp -d)" --window-position=100,100 --window-size=900,700
 //       --app=file://$PWD/bench/x11/click-counter.html &
-//     build-release/bin/zelbo_click_settle 0 10 20 30 40'
+//     build/bin/zelbo_click_settle 0 10 20 30 40'
 //
 // (the chromium command on one line), or the same with firefox-esr --new-instance
 // --profile "$(mktemp -d)" and the page's address. An idle page registers every

@@ -5,6 +5,8 @@ import re
 import sys
 
 folder = pathlib.Path(sys.argv[1])
+if (folder / "build.txt").exists():
+    print((folder / "build.txt").read_text().strip())
 
 
 def benchmarks(name):
@@ -111,6 +113,7 @@ if ticker_file.exists():
 ticker = json.loads((folder / "ticker.json").read_text())["items"] if (folder / "ticker.json").exists() else {}
 
 result = {
+    "build": (folder / "build.txt").read_text().strip() if (folder / "build.txt").exists() else None,
     "match_worst_ms": fast_worst,
     "read_same_bytes_ms": read960,
     "match_to_read_ratio": fast_worst / read960 if fast_worst and read960 else None,
