@@ -57,6 +57,18 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
     if (screen.HasGameWindow()) report.regions.push_back(screen.Locator().lastRegion);
     if (!screen.HasGameWindow()) break;
   }
+  // A game found is measured around its anchor, as the window does: zoomed in, the
+  // anchor tests can pass where nothing else is at its offset.
+  ReasonProbe reasons(desktop);
+  NotFoundReason reason;
+  if (found && screen.IsLocated()) {
+    if (const int percent = reasons.MeasureFoundGame(window, {screen.originX, screen.originY}); percent != 100) {
+      reason = {NotFoundCause::Scaled, percent};
+      notes.push_back("game found at " + std::to_string(screen.originX) + ", " + std::to_string(screen.originY) +
+                      " but shown at " + std::to_string(percent) + " %: not read");
+      screen.originX = screen.originY = 0;
+    }
+  }
   const bool located = found && screen.IsLocated();
   report.located = located;
   report.lastMatch = screen.Locator().lastMatch;
@@ -94,9 +106,8 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
   // Why it is not found, as the window's state line would say it.
   result["scale"] = nullptr;
   if (!located) {
-    ReasonProbe reasons(desktop);
     const WindowHandle searched = screen.HasGameWindow() ? window : NoWindow;
-    const NotFoundReason reason = reasons.Probe(NoWindow, searched, desktop.Pixels(window));
+    if (reason.cause == NotFoundCause::None) reason = reasons.Probe(NoWindow, searched, desktop.Pixels(window));
     if (reason.cause != NotFoundCause::None) notes.push_back(ValidUtf8(ReasonText(reason)));
     if (reason.cause == NotFoundCause::Scaled) result["scale"] = NumberJson(reason.percent / 100.0);
   }

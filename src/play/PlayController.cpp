@@ -23,8 +23,6 @@ constexpr int SearchesBeforeReason = 4;
 constexpr std::uint32_t ReasonPeriod = 4000;
 // How often the colour-shift check reads the window while the search keeps failing.
 constexpr std::uint32_t ColourPeriod = 20000;
-// How far around a game found afresh its size is measured: the anchors at 300 %.
-constexpr int MeasuredReach = 90;
 
 bool BetButtonsShown(const std::string& state) { return state.size() > 2 && state[1] == 'X' && state[2] == 'X'; }
 
@@ -241,16 +239,7 @@ bool PlayController::FoundAtItsSize() {
   if (gameScreen.gameWindow != measuredWindow_ || origin != measuredOrigin_) {
     measuredWindow_ = gameScreen.gameWindow;
     measuredOrigin_ = origin;
-    measuredPercent_ = 100;
-    Rect window;
-    PlatformBitmap around;
-    if (platform_.GetWindowRect(gameScreen.gameWindow, window) &&
-        platform_.CaptureScreen(window.left + origin.x - MeasuredReach, window.top + origin.y - MeasuredReach,
-                                2 * MeasuredReach, 2 * MeasuredReach, around)) {
-      // Only an enlargement fools the anchor tests; a page shown smaller is not found.
-      const auto match = reasons_.Scales().Find(around);
-      if (match && match->percent > 100) measuredPercent_ = match->percent;
-    }
+    measuredPercent_ = reasons_.MeasureFoundGame(measuredWindow_, origin);
   }
   if (measuredPercent_ == 100) return true;
   // Read nothing and click nothing there; the next pass finds it again and is told so.
@@ -261,6 +250,11 @@ bool PlayController::FoundAtItsSize() {
 
 void PlayController::NoteGameFound() {
   lastGameWindow_ = gameScreen.gameWindow;
+  {
+    // What the search reads near the anchor: a window over any of it hides the game.
+    const Rect read = GameScreen::LocatedPassArea(gameScreen.Locator().lastMatch);
+    lastGameArea_ = {read.left, read.top, read.right + 1, read.bottom + 1};
+  }
   failedSearches_ = 0;
   reasonSought_ = false;
   reason_ = {};
@@ -278,7 +272,7 @@ void PlayController::ShowGameLost(bool playing) {
     // The search captured only the part of the window it read; the probe reads the
     // whole window.
     const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
-    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot);
+    reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot, lastGameArea_);
     // A display's colour profile rarely changes: asked again only every 20 s, the whole
     // window being read for it.
     if (reason_.cause != NotFoundCause::None) {

@@ -149,6 +149,7 @@ class PlayController {
   bool colourSought_ = false;
   std::uint32_t colourSoughtAt_ = 0;
   WindowHandle lastGameWindow_ = NoWindow;
+  Rect lastGameArea_{};
   int failedSearches_ = 0;
   bool reasonSought_ = false;
   std::uint32_t reasonSoughtAt_ = 0;

@@ -36,9 +36,13 @@ constexpr int MeasurableRun = 3;
 // is within a pixel; a smoothed one within a fraction.
 constexpr double SharpSlack = 0.95;
 constexpr double BlendedSlack = 0.45;
-// The drawn template agrees with the picture: few pixels further apart than this.
+// The drawn template agrees with the picture: few pixels further apart than this,
+// and close on average. (Drawn at half its size the patch is a plain dark square:
+// the navy inside a letter of the game's own labels, 20 levels off on average, passed
+// for it.)
 constexpr int AgreeTolerance = 40;
 constexpr double MostlyAgree = 0.9;
+constexpr double MostMeanError = 10.0;
 constexpr int FewestCompared = 6;
 
 float Distance(const Px& a, const Px& b) {
@@ -86,6 +90,10 @@ std::vector<std::pair<double, int>> Factors() {
 }
 
 enum class Drawing { Averaged, Interpolated, Nearest };
+
+// Whether any of the anchor drawn for a match, and the pixel around it its ends were
+// measured against, lies in one of the rectangles.
+bool Hidden(const ScaleMatch& match, const ScaleProbe::Anchor& anchor, const std::vector<Rect>& hidden);
 
 std::size_t SeedCell(int blue, int green, int red) {
   return std::size_t((blue >> 3) << 10 | (green >> 3) << 5 | (red >> 3));
@@ -228,7 +236,9 @@ struct Agreement {
   double error = std::numeric_limits<double>::infinity();
   double agreeing = 0;
   int compared = 0;
-  [[nodiscard]] bool Good() const { return compared >= FewestCompared && agreeing >= MostlyAgree; }
+  [[nodiscard]] bool Good() const {
+    return compared >= FewestCompared && agreeing >= MostlyAgree && error <= MostMeanError;
+  }
 };
 
 // Source samples (index, weight) for one picture column or row.
@@ -452,6 +462,16 @@ std::optional<ScaleMatch> MeasureAt(const PictureView& picture, const Anchor& an
   return best;
 }
 
+bool Hidden(const ScaleMatch& match, const ScaleProbe::Anchor& anchor, const std::vector<Rect>& hidden) {
+  const int halfWidth = int(std::ceil(anchor.width * match.factor / 2)) + 2;
+  const int halfHeight = int(std::ceil(anchor.height * match.factor / 2)) + 2;
+  const Rect drawn{match.centre.x - halfWidth, match.centre.y - halfHeight, match.centre.x + halfWidth,
+                   match.centre.y + halfHeight};
+  return std::any_of(hidden.begin(), hidden.end(), [&](const Rect& r) {
+    return r.left < drawn.right && drawn.left < r.right && r.top < drawn.bottom && drawn.top < r.bottom;
+  });
+}
+
 }  // namespace
 
 ScaleProbe::ScaleProbe(const std::function<PlatformBitmap(int)>& load) {
@@ -482,7 +502,7 @@ ScaleProbe::~ScaleProbe() = default;
 ScaleProbe::ScaleProbe(ScaleProbe&&) noexcept = default;
 ScaleProbe& ScaleProbe::operator=(ScaleProbe&&) noexcept = default;
 
-std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const {
+std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture, const std::vector<Rect>& hidden) const {
   if (picture.IsNull() || anchors_.empty()) return std::nullopt;
   const PictureView view(picture);
   static const std::vector<std::pair<double, int>> factors = Factors();
@@ -519,7 +539,7 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture) const 
         if (const auto [bits, shift] = bitsAt(y / SeedRowStep, x); (bits >> shift) & bit) continue;
         Rect looked{x, y, x, y};
         if (auto match = MeasureAt(view, anchors_[i], x, y, factors, largest, looked))
-          if (!best || match->error < best->error) best = match;
+          if ((!best || match->error < best->error) && !Hidden(*match, anchors_[i], hidden)) best = match;
         markVisited(looked, bit);
       }
     }
@@ -547,14 +567,26 @@ std::string ReasonText(const NotFoundReason& reason) {
   return {};
 }
 
-double CoveredShare(const Platform& platform, WindowHandle window) {
-  Rect target;
-  if (!platform.GetWindowRect(window, target) || target.Width() <= 0 || target.Height() <= 0) return 0;
+std::vector<Rect> WindowsAbove(const Platform& platform, WindowHandle window) {
   std::vector<Rect> above;
   for (WindowHandle w : platform.TopLevelWindows()) {
     if (w == window) break;
     Rect r;
-    if (!platform.IsWindowVisible(w) || platform.IsMinimised(w) || !platform.GetWindowRect(w, r)) continue;
+    if (platform.IsWindowVisible(w) && !platform.IsMinimised(w) && platform.GetWindowRect(w, r)) above.push_back(r);
+  }
+  return above;
+}
+
+double CoveredShare(const Platform& platform, WindowHandle window) {
+  Rect target;
+  if (!platform.GetWindowRect(window, target)) return 0;
+  return CoveredShare(platform, window, target);
+}
+
+double CoveredShare(const Platform& platform, WindowHandle window, const Rect& target) {
+  if (target.Width() <= 0 || target.Height() <= 0) return 0;
+  std::vector<Rect> above;
+  for (Rect r : WindowsAbove(platform, window)) {
     r = {std::max(r.left, target.left), std::max(r.top, target.top), std::min(r.right, target.right),
          std::min(r.bottom, target.bottom)};
     if (r.left < r.right && r.top < r.bottom) above.push_back(r);
@@ -580,15 +612,18 @@ double CoveredShare(const Platform& platform, WindowHandle window) {
   return covered / (double(target.Width()) * double(target.Height()));
 }
 
-ReasonProbe::ReasonProbe(const Platform& platform)
+ReasonProbe::ReasonProbe(Platform& platform)
     : platform_(platform), scales_([&platform](int n) { return platform.LoadTemplateBitmap(n); }) {}
 
-NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot) {
+NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot,
+                                  const Rect& knownArea) {
   ++probes_;
   constexpr double Mostly = 0.5;
+  bool knownShown = false;
   if (known != NoWindow && platform_.IsWindow(known)) {
     if (platform_.IsMinimised(known)) return {NotFoundCause::Minimised};
-    if (platform_.IsWindowVisible(known) && CoveredShare(platform_, known) > Mostly) return {NotFoundCause::Covered};
+    knownShown = platform_.IsWindowVisible(known);
+    if (knownShown && CoveredShare(platform_, known) > Mostly) return {NotFoundCause::Covered};
   } else if (searched == NoWindow) {
     // Never found yet and no window to search: a minimised browser is the likely one.
     for (WindowHandle w : platform_.TopLevelWindows())
@@ -602,10 +637,38 @@ NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, con
       break;
     }
   }
-  if (searched == NoWindow || snapshot.IsNull()) return {};
-  if (const auto match = scales_.Find(snapshot); match && match->percent != 100)
-    return {NotFoundCause::Scaled, match->percent};
+  // The page's own pixels showing the game at another size say most.
+  Rect window;
+  if (searched != NoWindow && !snapshot.IsNull() && platform_.GetWindowRect(searched, window))
+    if (const auto match = scales_.Find(snapshot, HiddenParts(searched, {window.left, window.top}));
+        match && match->percent != 100)
+      return {NotFoundCause::Scaled, match->percent};
+  // However little of the browser a window covers (a dialog, the assistant's own
+  // window), over the part of the page where the game was it hides the game.
+  if (knownShown && knownArea.Width() > 0 && platform_.GetWindowRect(known, window)) {
+    const Rect area{window.left + knownArea.left, window.top + knownArea.top, window.left + knownArea.right,
+                    window.top + knownArea.bottom};
+    if (CoveredShare(platform_, known, area) > 0) return {NotFoundCause::Covered};
+  }
   return {};
+}
+
+std::vector<Rect> ReasonProbe::HiddenParts(WindowHandle window, Point pictureAt) const {
+  std::vector<Rect> hidden = WindowsAbove(platform_, window);
+  for (Rect& r : hidden) r = {r.left - pictureAt.x, r.top - pictureAt.y, r.right - pictureAt.x, r.bottom - pictureAt.y};
+  return hidden;
+}
+
+int ReasonProbe::MeasureFoundGame(WindowHandle window, Point origin) {
+  // As far around the origin as the anchors reach at the largest level, 300 %.
+  constexpr int Reach = 90;
+  Rect rect;
+  PlatformBitmap around;
+  if (!platform_.GetWindowRect(window, rect)) return 100;
+  const Point corner{rect.left + origin.x - Reach, rect.top + origin.y - Reach};
+  if (!platform_.CaptureScreen(corner.x, corner.y, 2 * Reach, 2 * Reach, around)) return 100;
+  const auto match = scales_.Find(around, HiddenParts(window, corner));
+  return match ? match->percent : 100;
 }
 
 }  // namespace zelbo

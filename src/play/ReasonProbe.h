@@ -67,8 +67,11 @@ class ScaleProbe {
   ScaleProbe& operator=(ScaleProbe&&) noexcept;
 
   // The best anchor in the picture, unscaled ones included; none when no anchor is
-  // there at any of the scales.
-  [[nodiscard]] std::optional<ScaleMatch> Find(const PlatformBitmap& picture) const;
+  // there at any of the scales. Anchors drawn into a `hidden` rectangle (in the
+  // picture's pixels) are passed over: other windows cover the picture there, and what
+  // they show is not the game's page.
+  [[nodiscard]] std::optional<ScaleMatch> Find(const PlatformBitmap& picture,
+                                               const std::vector<Rect>& hidden = {}) const;
 
   struct Anchor;  // a template prepared for measuring
 
@@ -88,31 +91,47 @@ struct NotFoundReason {
 // What the state line says for a reason; empty for none.
 [[nodiscard]] std::string ReasonText(const NotFoundReason& reason);
 
-// The share (0 to 1) of the window's rectangle under visible top-level windows above
-// it in the stacking order.
+// The rectangles of the visible top-level windows above `window` in the stacking order.
+[[nodiscard]] std::vector<Rect> WindowsAbove(const Platform& platform, WindowHandle window);
+
+// The share (0 to 1) of `area` (the window's rectangle if not given) under visible
+// top-level windows above the window in the stacking order.
 [[nodiscard]] double CoveredShare(const Platform& platform, WindowHandle window);
+[[nodiscard]] double CoveredShare(const Platform& platform, WindowHandle window, const Rect& area);
 
 // Finds the reason on the desktop. Cheap enough for every few seconds, but meant only
 // for a search that keeps failing. It only looks: nothing is sent to any window.
 class ReasonProbe {
  public:
-  explicit ReasonProbe(const Platform& platform);
+  explicit ReasonProbe(Platform& platform);
 
-  // `known` is the window the game was last found in (NoWindow if never), `searched`
-  // the window the last search looked at and `snapshot` what it saw of that window
-  // (the null bitmap if nothing). In turn: the game's window minimised, mostly under
-  // other windows (a browser's, if the game was never found), or the snapshot's anchor
-  // at a level other than 100 %.
-  NotFoundReason Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot);
+  // `known` is the window the game was last found in (NoWindow if never) and
+  // `knownArea` the part of it the game covered then (right and bottom one past),
+  // `searched` the window the last search looked at and `snapshot` what it saw of that
+  // window (the null bitmap if nothing). In turn: the game's window minimised or mostly
+  // under other windows (a browser's, if the game was never found), the snapshot's
+  // anchor at a level other than 100 %, or a window over the game's area. What other
+  // windows show over the snapshot, the assistant's own included, is never taken for
+  // the game's page.
+  NotFoundReason Probe(WindowHandle known, WindowHandle searched, const PlatformBitmap& snapshot,
+                       const Rect& knownArea = {});
 
-  // The anchors' measure, for a game found at a size it may not be read at.
-  [[nodiscard]] const ScaleProbe& Scales() const { return scales_; }
+  // The percentage a game just found at `origin` in `window` is shown at, measured
+  // around its anchor on the screen: 100 when at its size or when no anchor can be
+  // measured there. Zoomed in, a page can still show the anchor stripe and the colours
+  // the anchor tests count, so the locator can take a game that cannot be read at its
+  // offsets; asked once for each place the game is found at.
+  [[nodiscard]] int MeasureFoundGame(WindowHandle window, Point origin);
 
   // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
 
  private:
-  const Platform& platform_;
+  // What windows above `window` cover, in the pixels of a picture of the screen whose
+  // top-left corner is at `pictureAt`.
+  [[nodiscard]] std::vector<Rect> HiddenParts(WindowHandle window, Point pictureAt) const;
+
+  Platform& platform_;
   ScaleProbe scales_;
   int probes_ = 0;
 };

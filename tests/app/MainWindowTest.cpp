@@ -24,6 +24,7 @@
 
 #include "platform/sim/SimDesktop.h"
 #include "play/SettingsStore.h"
+#include "tests/support/QtWait.h"
 #include "tests/support/ScriptedGame.h"
 #include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
@@ -262,7 +263,7 @@ TEST_F(MainWindowTest, TheNewsStripIsAskedForAtTheStart) {
   EXPECT_TRUE(w.TickerWanted());
   EXPECT_EQ(w.TickerPlace()->objectName(), "1010");
   // The test's address is a closed port here: the download fails quietly.
-  QTRY_VERIFY_WITH_TIMEOUT(w.Ticker().HasEnded(), 5000);
+  ASSERT_SOON(w.Ticker().HasEnded(), 5000);
   EXPECT_EQ(w.Ticker().LastError(), "Failed to download ticker file");
 }
 
@@ -272,7 +273,7 @@ TEST_F(MainWindowTest, WithoutATrayMinimisingStaysOnTheTaskbarAndSaysSoOnce) {
   stored.minimizeToTray = true;
   CBaseTemplateDlg& w = Open(stored);
   w.showMinimized();
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "No tray here: minimised to the taskbar", 2000);
+  ASSERT_SOON(w.StatusText(0) == "No tray here: minimised to the taskbar", 2000);
   EXPECT_TRUE(w.isVisible()) << "the window keeps its taskbar button";
   EXPECT_FALSE(w.InTray());
   EXPECT_FALSE(w.TrayIcon()->isVisible());

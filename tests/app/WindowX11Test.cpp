@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QProcess>
@@ -25,7 +27,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,8 @@
 #include "platform/x11/X11Desktop.h"
 #include "play/SettingsStore.h"
 #include "support/Support.h"
+#include "tests/support/QtWait.h"
+#include "tests/support/Browser.h"
 #include "tests/support/ScriptedGame.h"
 #include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
@@ -142,13 +148,13 @@ class WindowX11Test : public ::testing::Test {
 TEST_F(WindowX11Test, AlwaysOnTopIsWhatTheWindowManagerSees) {
   CBaseTemplateDlg& w = Open();
   const WId id = w.winId();
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos, 5000);
+  ASSERT_SOON(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos, 5000);
 
   // As after the options dialog's OK with the option off: out of the top band, in place.
   const QPoint place = w.pos();
   w.CurrentSettings().alwaysOnTop = false;
   w.ApplyAlwaysOnTop(false);
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos, 5000);
+  ASSERT_SOON(Property(id, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") == std::string::npos, 5000);
   EXPECT_TRUE(w.isVisible());
   EXPECT_EQ(w.pos(), place);
 }
@@ -160,9 +166,9 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
   CBaseTemplateDlg& w = Open();
   const QRect screen = w.screen()->geometry();
   w.move(screen.center() - QPoint(w.frameGeometry().width() / 2, w.frameGeometry().height() / 2));
-  QTRY_VERIFY_WITH_TIMEOUT(Property(w.winId(), "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos,
+  ASSERT_SOON(Property(w.winId(), "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos,
                            5000);
-  QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().contains(screen.center()), 5000);
+  ASSERT_SOON(w.frameGeometry().contains(screen.center()), 5000);
 
   const struct {
     const char* name;
@@ -182,8 +188,8 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
       SaveScreen(dialog->frameGeometry() | w.frameGeometry(), c.name);
       const QRect overlap = dialog->geometry() & w.frameGeometry();
       ASSERT_FALSE(overlap.isEmpty()) << "the dialog opens over the window";
-      QTRY_VERIFY_WITH_TIMEOUT(StackingPlace(*dialog) >= 0 && StackingPlace(*dialog) < StackingPlace(w), 5000);
-      QTRY_VERIFY_WITH_TIMEOUT(ShownShare(*dialog, overlap) > 0.95, 5000);
+      ASSERT_SOON(StackingPlace(*dialog) >= 0 && StackingPlace(*dialog) < StackingPlace(w), 5000);
+      ASSERT_SOON(ShownShare(*dialog, overlap) > 0.95, 5000);
       checked = true;
       dialog->close();
     };
@@ -202,6 +208,73 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
   }
 }
 
+// The reference game in Chromium under the window, and windows put over the game's
+// anchor: the options dialog (the main window, with its picture of the game's controls,
+// over the browser beside the game), and another program's window showing the game at
+// half its size. Each is named as covering the game, never as the page's zoom, and
+// once it is closed the game is monitored again.
+TEST_F(WindowX11Test, AWindowOverTheGameIsNamedAsCoveringItNeverAsAZoom) {
+  if (!std::filesystem::exists(ZELBO_CHROMIUM)) GTEST_SKIP() << "no " << ZELBO_CHROMIUM;
+  const std::string page = "file://" + std::string(ZELBO_REFERENCE_GAME) + "?x=520&y=300&seed=8&start=0";
+  test::Browser browser(test::BrowserKind::Chromium, ZELBO_CHROMIUM, page, 1100, 760);
+  ASSERT_TRUE(browser.Started());
+  CBaseTemplateDlg& w = Open();
+  w.move(20, 20);
+  ASSERT_SOON(w.StatusText(0) == "Monitoring game...", 40000) << w.StatusText(0).toStdString();
+  GameScreen& game = w.Controller().Game();
+  Rect browserRect;
+  ASSERT_TRUE(desktop->GetWindowRect(game.gameWindow, browserRect));
+  const QPoint origin(browserRect.left + game.originX, browserRect.top + game.originY);
+  ASSERT_TRUE(w.frameGeometry().intersects(QRect(browserRect.left, browserRect.top, browserRect.Width(),
+                                                 browserRect.Height())))
+      << "the main window is over the browser";
+  ASSERT_FALSE(w.frameGeometry().contains(origin)) << "but not over the game";
+
+  // Watches the state line for a while with `over` on the screen over the game's
+  // anchor stripe and the patch left of it, the two the locator finds the game by.
+  auto watch = [&](QWidget& over, const char* screenshot) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&over));
+    over.move(origin.x() - 178 - 30, origin.y() - over.height() / 2);
+    QTest::qWait(500);
+    std::set<QString> shown;
+    for (int i = 0; i < 80; ++i) {
+      QTest::qWait(100);
+      shown.insert(w.StatusText(0));
+    }
+    SaveScreen(QRect(browserRect.left, browserRect.top, browserRect.Width(), browserRect.Height()), screenshot);
+    for (const QString& line : shown) EXPECT_FALSE(line.contains("zoom")) << line.toStdString();
+    EXPECT_EQ(w.StatusText(0).toStdString(), "Game window covered by another window");
+  };
+
+  bool watched = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* options = QApplication::activeModalWidget();
+    if (options) {
+      watch(*options, "options-over-game");
+      watched = true;
+      options->close();
+    }
+  });
+  w.Action(IdProgramOptions)->trigger();
+  EXPECT_TRUE(watched) << "the options dialog opened";
+  ASSERT_SOON(w.StatusText(0) == "Monitoring game...", 10000);
+
+  // The game at half its size, as a page zoomed out in another browser would show it.
+  const QRect gameArea(origin - QPoint(140, 80), QSize(380, 330));
+  const QPixmap half = w.screen()->grabWindow(0, gameArea.x(), gameArea.y(), gameArea.width(), gameArea.height())
+                           .scaled(gameArea.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QLabel other;
+  other.setWindowTitle("Another program");
+  other.setPixmap(half);
+  other.setFixedSize(half.size() + QSize(60, 60));
+  other.setAlignment(Qt::AlignCenter);
+  other.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+  watch(other, "other-window-over-game");
+  other.close();
+  ASSERT_SOON(w.StatusText(0) == "Monitoring game...", 10000);
+}
+
 // At any screen scale, with Qt's scaling on or off (QT_FONT_DPI and
 // QT_ENABLE_HIGHDPI_SCALING in the runs of this test that CMake adds): the skin area is
 // the skin, every status slot lies on it and clear of the buttons, and the window's
@@ -209,7 +282,7 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
 TEST_F(WindowX11Test, TheSkinHoldsTheSlotsAndButtonsAtAnyScale) {
   CBaseTemplateDlg& w = Open();
   // The frame is known once the window manager has put it around the window.
-  QTRY_VERIFY_WITH_TIMEOUT(w.frameGeometry().top() < w.geometry().top(), 5000);
+  ASSERT_SOON(w.frameGeometry().top() < w.geometry().top(), 5000);
   QTest::qWait(300);
   const QRect skin(QPoint(0, 0), w.Skin().size());
   EXPECT_EQ(w.SkinAreaSize(), skin.size());
@@ -263,9 +336,9 @@ TEST_F(WindowX11Test, OptionsFromTheTrayOpenAndAnswerWhileTheWindowStaysHidden) 
       Output("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
     };
     click(options->AlwaysOnTop(), QPoint(8, options->AlwaysOnTop()->height() / 2));
-    QTRY_VERIFY_WITH_TIMEOUT(!options->AlwaysOnTop()->isChecked(), 5000);
+    ASSERT_SOON(!options->AlwaysOnTop()->isChecked(), 5000);
     click(options->OkButton(), options->OkButton()->rect().center());
-    QTRY_VERIFY_WITH_TIMEOUT(!options->isVisible(), 5000);
+    ASSERT_SOON(!options->isVisible(), 5000);
     answered = true;
   };
   QTimer::singleShot(0, [&] {
@@ -283,45 +356,45 @@ TEST_F(WindowX11Test, MinimisedWithATrayHostTheWindowMovesToTheTrayAndBack) {
   if (QStandardPaths::findExecutable("tint2").isEmpty()) GTEST_SKIP() << "tint2 is missing (scripts/setup)";
   trayHost.start("tint2", {});
   ASSERT_TRUE(trayHost.waitForStarted(5000));
-  QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+  ASSERT_SOON(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 
   Settings stored;
   stored.minimizeToTray = true;
   CBaseTemplateDlg& w = Open(stored);
   const WId id = w.winId();
   w.showMinimized();
-  QTRY_VERIFY_WITH_TIMEOUT(w.InTray(), 3000);
+  ASSERT_SOON(w.InTray(), 3000);
   EXPECT_FALSE(w.isVisible());
   EXPECT_TRUE(w.TrayIcon()->isVisible());
   EXPECT_EQ(w.TrayIcon()->toolTip(), "Murkwell Zelbo");
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Withdrawn") != std::string::npos ||
+  ASSERT_SOON(Property(id, "WM_STATE").find("Withdrawn") != std::string::npos ||
                                Property(id, "WM_STATE").find("not found") != std::string::npos ||
                                Property(id, "WM_STATE").empty(),
                            3000);
 
   // A real double-click on the icon in the tray host.
   QRect icon;
-  QTRY_VERIFY_WITH_TIMEOUT((icon = w.TrayIcon()->geometry()).isValid(), 5000);
+  ASSERT_SOON((icon = w.TrayIcon()->geometry()).isValid(), 5000);
   const QPoint centre = icon.center();
   Output("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
          " click --repeat 2 --delay 80 1");
-  QTRY_VERIFY_WITH_TIMEOUT(w.isVisible() && !w.InTray(), 5000);
+  ASSERT_SOON(w.isVisible() && !w.InTray(), 5000);
   EXPECT_FALSE(w.TrayIcon()->isVisible());
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
+  ASSERT_SOON(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
 }
 
 TEST_F(WindowX11Test, WithoutATrayHostMinimisingKeepsTheTaskbarButton) {
-  QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+  ASSERT_SOON(!QSystemTrayIcon::isSystemTrayAvailable(), 5000);
   Settings stored;
   stored.minimizeToTray = true;
   CBaseTemplateDlg& w = Open(stored);
   const WId id = w.winId();
   w.showMinimized();
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "No tray here: minimised to the taskbar", 3000);
+  ASSERT_SOON(w.StatusText(0) == "No tray here: minimised to the taskbar", 3000);
   EXPECT_FALSE(w.InTray());
   EXPECT_NE(Property(id, "WM_STATE").find("Iconic"), std::string::npos) << "minimised, not withdrawn";
   w.showNormal();
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
+  ASSERT_SOON(Property(id, "WM_STATE").find("Normal") != std::string::npos, 3000);
 }
 
 TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
@@ -336,9 +409,9 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   first.start(ZELBO_PROGRAM, arguments);
   ASSERT_TRUE(first.waitForStarted(5000));
   WId id = 0;
-  QTRY_VERIFY_WITH_TIMEOUT((id = FindClient(MainWindowTitle)) != 0, 10000);
+  ASSERT_SOON((id = FindClient(MainWindowTitle)) != 0, 10000);
   Output("xdotool windowminimize " + std::to_string(id));
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Iconic") != std::string::npos, 5000);
+  ASSERT_SOON(Property(id, "WM_STATE").find("Iconic") != std::string::npos, 5000);
 
   QProcess second;
   second.setProcessEnvironment(env);
@@ -346,7 +419,7 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   ASSERT_TRUE(second.waitForFinished(10000));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(second.readAllStandardOutput().contains("brought forward"));
-  QTRY_VERIFY_WITH_TIMEOUT(Property(id, "WM_STATE").find("Normal") != std::string::npos, 5000);
+  ASSERT_SOON(Property(id, "WM_STATE").find("Normal") != std::string::npos, 5000);
   EXPECT_EQ(FindClient(MainWindowTitle), id) << "still one window";
 
   // The console commands are never held back by the window.
@@ -365,11 +438,11 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
 // meanwhile is not even looked at.
 TEST_F(WindowX11Test, TheBugReportWindowPausesTheSearch) {
   CBaseTemplateDlg& w = Open();
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Game Not Found", 5000);
+  ASSERT_SOON(w.StatusText(0) == "Game Not Found", 5000);
   w.Action(IdBugReport)->trigger();
   QWidget* report = support::BugReportWindow();
   ASSERT_NE(report, nullptr);
-  QTRY_VERIFY_WITH_TIMEOUT(desktop->FindWindow("libBRDlg", "Send Bug Report") == WindowHandle(report->winId()), 5000);
+  ASSERT_SOON(desktop->FindWindow("libBRDlg", "Send Bug Report") == WindowHandle(report->winId()), 5000);
 
   // A window that passes for a browser: the search would say it lacks the game.
   QWidget page;
@@ -382,7 +455,7 @@ TEST_F(WindowX11Test, TheBugReportWindowPausesTheSearch) {
   EXPECT_EQ(w.StatusText(0), "Game Not Found") << "no search while the report is open";
 
   report->close();
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0).contains("earching for game area"), 5000);
+  ASSERT_SOON(w.StatusText(0).contains("earching for game area"), 5000);
 }
 
 // The window on the real display watching a simulated game, so that what it shows
@@ -396,7 +469,7 @@ TEST_F(WindowX11Test, ScreenshotsOfTheWindow) {
   w.OnInitDialog();
   w.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Monitoring game...", 5000);
+  ASSERT_SOON(w.StatusText(0) == "Monitoring game...", 5000);
   ASSERT_EQ(w.Display().StateCode(), "XXX1..X");
   SaveScreenshot("window-expanded-hint");
 
@@ -406,7 +479,7 @@ TEST_F(WindowX11Test, ScreenshotsOfTheWindow) {
 
   QTest::mouseClick(&w.AutoPlayButton(), Qt::LeftButton);
   ASSERT_TRUE(w.Controller().Running());
-  QTRY_VERIFY_WITH_TIMEOUT(w.StatusText(0) == "Playing..." || w.StatusText(0) == "Waiting...", 5000);
+  ASSERT_SOON(w.StatusText(0) == "Playing..." || w.StatusText(0) == "Waiting...", 5000);
   SaveScreenshot("window-autoplay");
   QTest::mouseClick(&w.AutoPlayButton(), Qt::LeftButton);
 }

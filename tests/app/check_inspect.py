@@ -34,21 +34,29 @@ for expected_file in sorted(folder.glob("*.json")):
     if not any(expected["note"] in note for note in got.get("notes", [])):
         failures.append(f"{image.name}: no note contains {expected['note']!r}: {got.get('notes')}")
 
-# The game waiting for a bet, shown zoomed out (zoomed in, the stripe can still hold the
-# template, and the locator takes it): never located, the zoom named instead.
+# The game waiting for a bet, shown zoomed in and out, smoothed or by nearest pixels.
+# Zoomed in, the stripe can still hold the template and the locator take it; measured
+# around its anchor, the game is never located, its state never read at the wrong
+# offsets: the zoom is named instead.
 with tempfile.TemporaryDirectory() as scratch:
     waiting = Image.open(folder / "waiting.png").convert("RGB")
     for percent, resampling in ((80, Image.Resampling.BOX), (67, Image.Resampling.NEAREST),
-                                (50, Image.Resampling.BILINEAR)):
+                                (50, Image.Resampling.BILINEAR), (90, Image.Resampling.BOX),
+                                (90, Image.Resampling.NEAREST), (110, Image.Resampling.BILINEAR),
+                                (110, Image.Resampling.NEAREST), (125, Image.Resampling.BILINEAR),
+                                (125, Image.Resampling.NEAREST), (150, Image.Resampling.BILINEAR),
+                                (150, Image.Resampling.NEAREST), (200, Image.Resampling.BILINEAR),
+                                (200, Image.Resampling.NEAREST)):
         factor = 2 / 3 if percent == 67 else percent / 100
-        zoomed = pathlib.Path(scratch) / f"zoomed-{percent}.png"
+        zoomed = pathlib.Path(scratch) / f"zoomed-{percent}-{resampling.name.lower()}.png"
         waiting.resize((round(waiting.width * factor), round(waiting.height * factor)), resampling).save(zoomed)
         run = subprocess.run([zelbo, "inspect", str(zoomed)], capture_output=True, text=True)
         got = json.loads(run.stdout) if run.returncode == 0 else {}
         note = f"Page zoom {percent} % - press Ctrl+0 in the browser"
-        if got.get("located") is not False or got.get("scale") != percent / 100 or note not in got.get("notes", []):
-            failures.append(f"{zoomed.name}: located {got.get('located')!r}, scale {got.get('scale')!r}, "
-                            f"notes {got.get('notes')!r}; expected the note {note!r}")
+        if (got.get("located") is not False or got.get("state", "missing") is not None
+                or got.get("scale") != percent / 100 or note not in got.get("notes", [])):
+            failures.append(f"{zoomed.name}: located {got.get('located')!r}, state {got.get('state')!r}, "
+                            f"scale {got.get('scale')!r}, notes {got.get('notes')!r}; expected the note {note!r}")
 
 with tempfile.TemporaryDirectory() as scratch:
     not_an_image = pathlib.Path(scratch) / "broken.png"

@@ -320,10 +320,11 @@ constexpr Rect GameWindowRect{100, 50, 1000, 700};
 // The page as a browser zoomed to `percent` shows it in the window, each page pixel
 // copied to the nearest screen pixels. (Zoomed in that way the stripe still holds the
 // template, and the locator finds it; zoomed out it cannot.)
-PlatformBitmap ZoomedPage(int percent) {
-  const int width = GameWindowRect.Width(), height = GameWindowRect.Height();
+PlatformBitmap ZoomedPage(int percent, Size size = {GameWindowRect.Width(), GameWindowRect.Height()},
+                          Point game = {300, 150}) {
+  const int width = size.width, height = size.height;
   PlatformBitmap page = test::BrowserPage(width * 100 / percent, height * 100 / percent);
-  test::DrawGame(page, {300, 150}, {});
+  test::DrawGame(page, game, {});
   PlatformBitmap shown = PlatformBitmap::Create(width, height, 24);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
@@ -503,11 +504,75 @@ TEST_F(PlayControllerTest, AMinimisedOrCoveredGameWindowIsNamed) {
   desktop.Close(cover);
   RunUntilMonitoring();
 
-  // Beside it, over less than half: not the reason.
-  const WindowHandle beside = desktop.AddWindow({.title = "Mail", .rect = {50, 0, 500, 800}});
-  desktop.RunFor(4000);
-  EXPECT_NE(host.lines[StateLine], "Game window covered by another window");
+  // Over less than half of it, but over the game's left side where the start screen's
+  // anchor is: the reason all the same.
+  const WindowHandle over = desktop.AddWindow({.title = "Mail", .rect = {50, 0, 500, 800}});
+  desktop.RunFor(3000);
+  EXPECT_EQ(host.lines[StateLine], "Game window covered by another window");
+  desktop.Close(over);
+  RunUntilMonitoring();
+
+  // Beside the game: nothing is lost.
+  const WindowHandle beside = desktop.AddWindow({.title = "Mail", .rect = {50, 0, 300, 800}});
+  desktop.RunFor(3000);
+  EXPECT_EQ(host.lines[StateLine], "Monitoring game...");
   desktop.Close(beside);
+}
+
+// Windows over the browser, some showing the game at half its size: the options
+// dialog with the assistant's window and its picture of the game's controls, or
+// another program's. Only the browser's own pixels tell the page's zoom, and a window
+// over the game's anchor hides the game, however little of the browser it covers.
+TEST_F(PlayControllerTest, AWindowOverTheGameIsNamedAsCoveringItNeverAsAZoom) {
+  struct Over {
+    Rect rect;
+    bool showsTheGameAtHalf;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Over> windows;
+    bool gameStaysOnThePage;
+    const char* line;
+  };
+  // The game's origin is at (400, 200) on the screen; its anchor's button spans
+  // (318, 134) to (616, 286).
+  const Case cases[] = {
+      {"the options dialog over the anchor, the assistant's window over the browser",
+       {{{120, 480, 360, 700}, true}, {{350, 150, 650, 350}, false}}, true, "Game window covered by another window"},
+      {"another program's window over the anchor", {{{300, 100, 700, 400}, true}}, true,
+       "Game window covered by another window"},
+      {"the game gone from the page, the assistant's window over the browser", {{{120, 480, 360, 700}, true}}, false,
+       "Searching for game area"},
+  };
+  Open(std::nullopt);
+  const WindowHandle browser =
+      desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
+  desktop.SetForeground(browser);
+  const PlatformBitmap gamePage = ZoomedPage(100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    desktop.Pixels(browser) = gamePage.Clone();
+    RunUntilMonitoring();
+    std::vector<WindowHandle> opened;
+    for (const Over& o : c.windows) {
+      const Size size{o.rect.Width(), o.rect.Height()};
+      opened.push_back(desktop.AddWindow({.title = "Over", .rect = o.rect}));
+      PlatformBitmap pixels = test::BrowserPage(size.width, size.height);
+      if (o.showsTheGameAtHalf) pixels = ZoomedPage(50, size, {200, 150});
+      desktop.Pixels(opened.back()) = std::move(pixels);
+    }
+    if (!c.gameStaysOnThePage) desktop.Pixels(browser) = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
+    std::set<std::string> shown;
+    for (int i = 0; i < 60; ++i) {
+      desktop.RunFor(100);
+      shown.insert(host.lines[StateLine]);
+    }
+    for (const std::string& line : shown) EXPECT_EQ(line.find("zoom"), std::string::npos) << line;
+    EXPECT_EQ(host.lines[StateLine], c.line);
+    for (WindowHandle w : opened) desktop.Close(w);
+  }
+  desktop.Pixels(browser) = gamePage.Clone();
+  RunUntilMonitoring();
 }
 
 TEST_F(PlayControllerTest, ABrowserMinimisedBeforeTheGameWasEverFoundIsNamed) {

@@ -142,6 +142,11 @@ TEST(ScaleProbe, AnUnscaledGameIsAt100AndAPageWithoutItHasNoScale) {
   decoys.FillRect({100, 100, 300, 200}, Rgb(255, 220, 50));  // a yellow banner
   decoys.FillRect({350, 100, 360, 180}, Rgb(255, 150, 0));   // orange beside yellow, too long
   decoys.FillRect({360, 100, 372, 180}, Rgb(255, 215, 40));
+  // A letter of the game's labels on its navy panel, drawn at twice the size: its inside
+  // is a dark square, the patch at half its size but for the colour.
+  decoys.FillRect({100, 250, 140, 280}, Rgb(0x18, 0x28, 0x40));
+  decoys.FillRect({113, 258, 124, 269}, Rgb(0x6e, 0x7c, 0x96));
+  decoys.FillRect({115, 260, 122, 267}, Rgb(0x18, 0x28, 0x40));
   EXPECT_FALSE(probe.Find(decoys));
   EXPECT_FALSE(probe.Find(PlatformBitmap{}));
 }
@@ -192,7 +197,7 @@ TEST_F(ReasonProbeTest, TheKnownGameWindowMinimisedOrCovered) {
   desktop.SetMinimised(game, true);
   EXPECT_EQ(probe.Probe(game, NoWindow, nothing), NotFoundReason{NotFoundCause::Minimised});
   desktop.SetMinimised(game, false);
-  const WindowHandle other = desktop.AddWindow({.title = "Mail", .rect = {0, 0, 400, 600}});
+  const WindowHandle other = desktop.AddWindow({.title = "Mail", .rect = {600, 0, 1000, 600}});
   EXPECT_EQ(probe.Probe(game, game, Page()), NotFoundReason{}) << "40 % covered, and the game unscaled";
   EXPECT_EQ(probe.Probe(game, game, Rescale(Page(), 1.5, Resampling::Smooth)),
             (NotFoundReason{NotFoundCause::Scaled, 150}));
@@ -200,6 +205,56 @@ TEST_F(ReasonProbeTest, TheKnownGameWindowMinimisedOrCovered) {
   EXPECT_EQ(probe.Probe(game, other, Page()), NotFoundReason{NotFoundCause::Covered})
       << "the page is the other window's: the game's is under it";
   EXPECT_EQ(probe.Probes(), 4);
+
+  // Over a little of the browser but over where the game was: covered, unless the
+  // page's own pixels show the game at another size.
+  desktop.SetRect(other, {150, 50, 250, 120});
+  const Rect gameArea{100, 40, 400, 300};
+  EXPECT_EQ(probe.Probe(game, game, Page({}, false), gameArea), NotFoundReason{NotFoundCause::Covered});
+  EXPECT_EQ(probe.Probe(game, game, Rescale(Page(), 0.5, Resampling::Smooth), gameArea),
+            (NotFoundReason{NotFoundCause::Scaled, 50}));
+  desktop.SetRect(other, {500, 400, 700, 600});
+  EXPECT_EQ(probe.Probe(game, game, Page({}, false), gameArea), NotFoundReason{}) << "beside where the game was";
+}
+
+// A window over the browser shows what it shows in the browser's picture: the game at
+// another size there (the assistant's own picture of the game's controls, a page zoomed
+// in another browser) says nothing of the page's zoom.
+TEST_F(ReasonProbeTest, WhatWindowsAboveShowIsNotThePage) {
+  const WindowHandle browser = Browser({100, 100, 1100, 700});
+  desktop.AddWindow({.title = "Over", .rect = {300, 150, 600, 400}});
+  // The picture of the whole screen: the game at half its size under the window above.
+  PlatformBitmap picture = Page({}, false);
+  const PlatformBitmap half = Rescale(Page(), 0.5, Resampling::Smooth);
+  for (int y = 0; y < half.Height(); ++y)
+    for (int x = 0; x < half.Width(); ++x) picture.SetPixel(220 + x, 60 + y, half.GetPixel(x, y));
+  EXPECT_EQ(probe.Probe(browser, browser, picture), NotFoundReason{});
+  EXPECT_EQ(probe.Probe(NoWindow, browser, picture), NotFoundReason{});
+
+  // The same picture with nothing above the browser: the page itself is zoomed.
+  desktop.Raise(browser);
+  EXPECT_EQ(probe.Probe(browser, browser, picture), (NotFoundReason{NotFoundCause::Scaled, 50}));
+}
+
+// A game found is measured around its anchor on the screen: the locator can take the
+// stripe of a page zoomed in for the game.
+TEST_F(ReasonProbeTest, AGameFoundIsMeasuredAroundItsAnchor) {
+  const WindowHandle browser = Browser({100, 100, 1100, 700});
+  struct Case { double factor; Resampling resampling; int percent; };
+  const Case cases[] = {{1.0, Resampling::Nearest, 100}, {1.1, Resampling::Smooth, 110},
+                        {1.25, Resampling::Nearest, 125}, {1.5, Resampling::Smooth, 150},
+                        {2.0, Resampling::Nearest, 200}};
+  for (const Case& c : cases) {
+    desktop.Pixels(browser) = Rescale(Page(), c.factor, c.resampling);
+    const Point stripe{int(std::lround(193 * c.factor)), int(std::lround(87 * c.factor))};
+    EXPECT_EQ(probe.MeasureFoundGame(browser, stripe), c.percent) << c.factor << " " << Name(c.resampling);
+  }
+  // Nothing measurable there, or only another window's pixels: taken as it is.
+  EXPECT_EQ(probe.MeasureFoundGame(browser, {40, 300}), 100);
+  const WindowHandle over = desktop.AddWindow({.title = "Over", .rect = {100, 100, 600, 500}});
+  desktop.Pixels(over) = Rescale(Page(), 1.5, Resampling::Smooth);
+  desktop.Pixels(browser) = Page();
+  EXPECT_EQ(probe.MeasureFoundGame(browser, {193, 87}), 100);
 }
 
 TEST_F(ReasonProbeTest, NeverFoundYet) {
@@ -213,7 +268,7 @@ TEST_F(ReasonProbeTest, NeverFoundYet) {
   const WindowHandle browser = Browser({0, 0, 1000, 600});
   const WindowHandle editor = desktop.AddWindow({.title = "Notes", .rect = {0, 0, 900, 700}});
   EXPECT_EQ(probe.Probe(NoWindow, editor, Page({}, false)), NotFoundReason{NotFoundCause::Covered});
-  desktop.SetRect(editor, {0, 0, 300, 700});
+  desktop.SetRect(editor, {700, 0, 1000, 700});
   EXPECT_EQ(probe.Probe(NoWindow, editor, Page({}, false)), NotFoundReason{});
 
   // A browser searched: only its picture can tell.
