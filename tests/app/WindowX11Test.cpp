@@ -24,9 +24,12 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -89,6 +92,36 @@ double ShownShare(QWidget& widget, const QRect& area) {
   for (int y = 0; y < own.height(); ++y)
     for (int x = 0; x < own.width(); ++x) same += own.pixel(x, y) == shown.pixel(x, y);
   return double(same) / double(own.width() * own.height());
+}
+
+// Where the tray host shows this process's tray icon. Qt does not know where the host
+// put the icon window it embedded (it answers 0, 0), so the icon is looked for among
+// the process's windows: the one inside another program's window.
+QRect TrayIconOnScreen() {
+  const std::string ids = Output("xdotool search --pid " + std::to_string(::getpid()) + " 2>/dev/null");
+  std::size_t at = 0;
+  while (at < ids.size()) {
+    const std::size_t end = ids.find('\n', at);
+    const std::string id = ids.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? ids.size() : end + 1;
+    if (id.empty()) continue;
+    // The icon's parent is the tray host's window, not the root.
+    const std::string tree = Output("xwininfo -id " + id + " -children 2>/dev/null");
+    const std::size_t parent = tree.find("Parent window id:");
+    if (parent == std::string::npos ||
+        tree.substr(parent, tree.find('\n', parent) - parent).find("(the root window)") != std::string::npos)
+      continue;
+    const std::string geometry = Output("xwininfo -id " + id + " 2>/dev/null");
+    auto number = [&](const char* label) {
+      const std::size_t p = geometry.find(label);
+      return p == std::string::npos ? -1 : std::atoi(geometry.c_str() + p + std::strlen(label));
+    };
+    const QRect rect(number("Absolute upper-left X:"), number("Absolute upper-left Y:"), number("Width:"),
+                     number("Height:"));
+    if (rect.width() > 8 && rect.width() <= 64 && rect.height() > 8 && rect.height() <= 64 && rect.y() > 0)
+      return rect;
+  }
+  return {};
 }
 
 class WindowX11Test : public ::testing::Test {
@@ -374,7 +407,7 @@ TEST_F(WindowX11Test, MinimisedWithATrayHostTheWindowMovesToTheTrayAndBack) {
 
   // A real double-click on the icon in the tray host.
   QRect icon;
-  ASSERT_SOON((icon = w.TrayIcon()->geometry()).isValid(), 5000);
+  ASSERT_SOON((icon = TrayIconOnScreen()).isValid(), 5000);
   const QPoint centre = icon.center();
   Output("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
          " click --repeat 2 --delay 80 1");

@@ -28,6 +28,16 @@ using Clock = std::chrono::steady_clock;
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
+std::string Output(const std::string& command) {
+  std::string out;
+  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
 void Xdotool(const std::string& arguments) {
   const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -99,6 +109,18 @@ TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
   std::printf("[ e2e      ] Ctrl+plus: \"%s\" %lld ms after the key\n", Line().c_str(), named);
   EXPECT_LE(named, 5000);
   EXPECT_EQ(controller->Reasons().Probes(), 1) << "asked once, not at every search";
+
+  // A screenshot of the page at 110 % tells `zelbo inspect` the same from one picture:
+  // the game not located, no state read, the zoom measured and named.
+  const std::filesystem::path shot = folder / "zoomed-110.png";
+  const std::string screenshot = std::string(ZELBO_PROGRAM) + " screenshot '" + shot.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(screenshot.c_str()), 0) << screenshot;
+  const std::string report = Output(std::string(ZELBO_PROGRAM) + " inspect '" + shot.string() + "'");
+  std::printf("[ e2e      ] zelbo inspect at 110 %%: %s", report.substr(report.find("\"origin\"")).c_str());
+  EXPECT_NE(report.find("\"located\":false"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"state\":null"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"scale\":1.1"), std::string::npos) << report;
+  EXPECT_NE(report.find("Page zoom 110 % - press Ctrl+0 in the browser"), std::string::npos) << report;
 
   Xdotool("key --clearmodifiers ctrl+0");
   const auto reset = Clock::now();
