@@ -217,12 +217,14 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
       QWidget* dialog = c.modal ? QApplication::activeModalWidget() : support::BugReportWindow();
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-      QTest::qWait(300);
-      SaveScreen(dialog->frameGeometry() | w.frameGeometry(), c.name);
-      const QRect overlap = dialog->geometry() & w.frameGeometry();
-      ASSERT_FALSE(overlap.isEmpty()) << "the dialog opens over the window";
+      // The window manager places the dialog once it is mapped, and Qt may hear of
+      // its place a moment later (for a while it can even say 0, 0): the overlap is
+      // asked afresh at each look.
+      auto overlap = [&] { return dialog->geometry() & w.frameGeometry(); };
+      ASSERT_SOON(!overlap().isEmpty(), 5000) << "the dialog opens over the window";
       ASSERT_SOON(StackingPlace(*dialog) >= 0 && StackingPlace(*dialog) < StackingPlace(w), 5000);
-      ASSERT_SOON(ShownShare(*dialog, overlap) > 0.95, 5000);
+      ASSERT_SOON(ShownShare(*dialog, overlap()) > 0.95, 5000);
+      SaveScreen(dialog->frameGeometry() | w.frameGeometry(), c.name);
       checked = true;
       dialog->close();
     };
