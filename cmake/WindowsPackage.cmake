@@ -45,8 +45,8 @@ add_custom_command(
 set(nsi ${PROJECT_SOURCE_DIR}/res/windows/zelbo.nsi)
 add_custom_command(
   OUTPUT ${ZELBO_SETUP}
-  COMMAND ${ZELBO_MAKENSIS} -V2 -WX -DVERSION=${PROJECT_VERSION} -DPACKAGE=${ZELBO_PACKAGE_DIR}
-          -DOUTFILE=${ZELBO_SETUP} ${nsi}
+  COMMAND ${ZELBO_MAKENSIS} -V2 $<$<BOOL:${ZELBO_WARNINGS_AS_ERRORS}>:-WX>
+          -DVERSION=${PROJECT_VERSION} -DPACKAGE=${ZELBO_PACKAGE_DIR} -DOUTFILE=${ZELBO_SETUP} ${nsi}
   DEPENDS ${staged} ${nsi}
   COMMENT "Making the Windows installer"
   VERBATIM)

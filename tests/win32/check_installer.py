@@ -25,6 +25,8 @@ PRODUCT = "Murkwell Zelbo"
 ENV = dict(os.environ, WINEDLLOVERRIDES=";".join(
     filter(None, [os.environ.get("WINEDLLOVERRIDES"), "winemenubuilder.exe=d"])))
 failures = []
+if not setup.exists():
+    sys.exit(f"no {setup}: build the windows preset's target zelbo_setup")
 
 
 def wine(*args):
