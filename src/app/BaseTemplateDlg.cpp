@@ -22,12 +22,14 @@
 #include "support/Sites.h"
 #include "support/Support.h"
 #include "support/UrlOpener.h"
+#include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
+#include "window/Buttons.h"
+#include "window/Skin.h"
 
 namespace zelbo {
 namespace {
 
-constexpr int SkinBitmap = 156;
 constexpr int WindowIcon = 128;
 constexpr int BrowseIcon = 134;
 constexpr int PlaySoundIcon = 133;
@@ -35,17 +37,6 @@ constexpr std::uint32_t TrayDelayMs = 100;
 // How long the tray notice stays in the state line once the user can see the window.
 constexpr qint64 NoticeShownMs = 10000;
 constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
-
-// Places of the controls in skin pixels, as the dialog template lays them out at
-// 96 pixels per inch.
-const QRect DisplayPlace{11, 11, 206, 177};
-const QRect DisplayPlaceHighDpi{8, 11, 220, 180};
-constexpr int ButtonWidth = 90;
-constexpr int ButtonHeight = 28;
-constexpr QPoint ShowHintPlace{16, 237};
-constexpr QPoint PlayHintPlace{16, 273};
-constexpr QPoint AutoPlayPlace{117, 237};
-constexpr QPoint CollapsePlace{117, 273};
 
 }  // namespace
 
@@ -117,7 +108,7 @@ class CBaseTemplateDlg::Status final : public StatusSink {
 };
 
 CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options, QWidget* parent)
-    : CSkinDialog(SkinBitmap, parent),
+    : CSkinDialog(window::SkinBitmap, parent),
       platform_(platform),
       options_(std::move(options)),
       programFolder_(GetProgramDirectory()),
@@ -139,10 +130,10 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
   setFixedSize(Skin().width(), SkinTop() + Skin().height());
   move(0, 0);
 
-  autoPlayButton.setText(QStringLiteral("AutoPlay"));
-  showHintButton.setText(QStringLiteral("Show Hint"));
-  playHintButton.setText(QStringLiteral("Play Hint"));
-  collapseButton.setText(QStringLiteral("Collapse"));
+  autoPlayButton.setText(QString::fromLatin1(window::AutoPlayCaption));
+  showHintButton.setText(QString::fromLatin1(window::ShowHintCaption));
+  playHintButton.setText(QString::fromLatin1(window::PlayHintCaption));
+  collapseButton.setText(QString::fromLatin1(window::CollapseLookFor(true, false).caption));
   QObject::connect(&autoPlayButton, &QPushButton::clicked, this, [this] { controller_->ToggleAutoPlay(); });
   QObject::connect(&showHintButton, &QPushButton::clicked, this, [this] { controller_->OnShowHint(); });
   QObject::connect(&playHintButton, &QPushButton::clicked, this, [this] { controller_->OnPlayHint(); });
@@ -158,7 +149,7 @@ CBaseTemplateDlg::~CBaseTemplateDlg() {
 bool CBaseTemplateDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
   setWindowIcon(windowIcon_);
-  PlaceInSkin(&display_, DisplayPlace);
+  PlaceInSkin(&display_, ui::ToQRect(window::DisplayPlace(96)));
   display_.show();
   browseIcon_ = ui::LoadIconResource(BrowseIcon);
   playIcon_ = ui::LoadIconResource(PlaySoundIcon);
@@ -174,14 +165,12 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   const QSize area = SkinAreaSize();
   tickerPlace_ = new QWidget(this);
-  tickerPlace_->setObjectName(QString::number(IdTicker));
-  PlaceInSkin(tickerPlace_, QRect(area.width() - 75, area.height() - 17, 71, 14));
+  tickerPlace_->setObjectName(QString::number(window::IdTicker));
+  PlaceInSkin(tickerPlace_, ui::ToQRect(window::TickerPlace(ui::FromQSize(area))));
   tickerPlace_->hide();
 
-  PlaceInSkin(&showHintButton, QRect(ShowHintPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&playHintButton, QRect(PlayHintPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&autoPlayButton, QRect(AutoPlayPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&collapseButton, QRect(CollapsePlace, QSize(ButtonWidth, ButtonHeight)));
+  for (int id : {window::IdShowHint, window::IdPlayHint, window::IdAutoPlay, window::IdCollapse})
+    PlaceInSkin(Button(id), ui::ToQRect(window::ButtonPlace(id)));
 
   // With Qt's high-DPI scaling on (its default), Qt scales the whole window by the
   // screen's device-pixel ratio: it lays the window out and paints it in pixels of 96 per
@@ -321,23 +310,18 @@ void CBaseTemplateDlg::RunOptions() {
 }
 
 void CBaseTemplateDlg::OnCollapse() {
-  constexpr int offset = 232;
-  collapseOffset = offset;
-  const int shift = expanded ? -offset : offset;
-  for (QWidget* button : {static_cast<QWidget*>(&autoPlayButton), static_cast<QWidget*>(&playHintButton),
-                          static_cast<QWidget*>(&showHintButton), static_cast<QWidget*>(&collapseButton)})
+  collapseOffset = window::CollapseOffset;
+  const int shift = window::CollapseShift(expanded);
+  for (int id : {window::IdAutoPlay, window::IdPlayHint, window::IdShowHint, window::IdCollapse}) {
+    QWidget* button = Button(id);
     button->move(button->pos() + QPoint(0, shift));
-  setFixedSize(width(), height() + shift);
-  if (expanded) {
-    display_.hide();
-    showHintButton.setEnabled(false);
-    collapseButton.setText(QStringLiteral("Expand"));
-  } else {
-    display_.show();
-    showHintButton.setEnabled(!controller_->Running());
-    collapseButton.setText(QStringLiteral("Collapse"));
   }
+  setFixedSize(width(), height() + shift);
   expanded = !expanded;
+  const window::CollapseLook look = window::CollapseLookFor(expanded, controller_->Running());
+  display_.setVisible(look.displayShown);
+  showHintButton.setEnabled(look.showHintEnabled);
+  collapseButton.setText(QString::fromLatin1(look.caption));
   SetCollapseLook(expanded);
 }
 
@@ -358,20 +342,20 @@ void CBaseTemplateDlg::ApplyAlwaysOnTop(bool foreground) {
 
 void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
   if (dotsPerInch <= 96) return;
-  PlaceInSkin(&display_, DisplayPlaceHighDpi);
+  PlaceInSkin(&display_, ui::ToQRect(window::DisplayPlace(dotsPerInch)));
   // A window whose caption and menu the system draws grows by what they grow at this
-  // resolution, to 233 x 387, 396 or 455 outer pixels at 120, 144 and 192 per inch, so
-  // that its client area still holds the skin. Here the window manager draws the caption
-  // at a size of its own, and the menu bar, laid out at this resolution, already sits
-  // above the skin: the window is the skin below its menu bar, and its outer size
-  // follows. Those outer sizes given to the client area would stretch the skin area past
-  // the skin, with the status slots below the picture and under the buttons.
+  // resolution (window::FramedWindowSize), so that its client area still holds the
+  // skin. Here the window manager draws the caption at a size of its own, and the menu
+  // bar, laid out at this resolution, already sits above the skin: the window is the
+  // skin below its menu bar, and its outer size follows. Those outer sizes given to the
+  // client area would stretch the skin area past the skin, with the status slots below
+  // the picture and under the buttons.
   setFixedSize(Skin().width(), SkinTop() + Skin().height());
 }
 
 void CBaseTemplateDlg::StartTicker() {
   const std::string url = options_.tickerUrl.empty() ? sites::TickerFile() : options_.tickerUrl;
-  ticker_.Init(this, IdTicker, QString::fromStdString(url), {"ALL", "MURKWELL", "CASINO", "VANTRO"},
+  ticker_.Init(this, window::IdTicker, QString::fromStdString(url), {"ALL", "MURKWELL", "CASINO", "VANTRO"},
                QColor(255, 255, 255), QColor(255, 0, 0));
   ticker_.SetOnEnded([this] {
     if (!ticker_.LastError().empty()) status_->Print("ticker: " + ticker_.LastError());

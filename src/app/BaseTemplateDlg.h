@@ -54,16 +54,6 @@ enum CommandId : int {
   IdAppExit = 57665,
 };
 
-// Control identifiers: the buttons, the status panel and the ticker's place.
-enum ControlId : int {
-  IdAutoPlay = 1003,
-  IdShowHint = 1004,
-  IdPlayHint = 1005,
-  IdCollapse = 1006,
-  IdDisplay = 1009,
-  IdTicker = 1010,
-};
-
 struct MainWindowOptions {
   // The settings file; empty for the usual place beside the program or in the user's
   // configuration folder.
