@@ -6,9 +6,9 @@
 #include <QPushButton>
 
 #include "app/BaseTemplateDlg.h"
-#include "support/Sites.h"
 #include "support/UrlOpener.h"
 #include "ui/UiResources.h"
+#include "window/Sites.h"
 
 namespace zelbo {
 namespace {

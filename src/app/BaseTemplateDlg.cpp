@@ -14,17 +14,18 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 #include "app/AboutDlg.h"
 #include "app/ProgramOptions.h"
 #include "app/SoundFile.h"
 #include "play/SettingsStore.h"
-#include "support/Sites.h"
 #include "support/Support.h"
 #include "support/UrlOpener.h"
 #include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
 #include "window/Buttons.h"
+#include "window/Sites.h"
 #include "window/Skin.h"
 
 namespace zelbo {
@@ -39,18 +40,6 @@ constexpr qint64 NoticeShownMs = 10000;
 constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
 
 }  // namespace
-
-const char* RoomTab(int id) {
-  switch (id) {
-    case IdRoomTopics: return "topics";
-    case IdRoomTeens: return "teens";
-    case IdRoom20s: return "20s";
-    case IdRoom30s: return "30s";
-    case IdRoom40s: return "40s";
-    case IdRoom50Plus: return "50";  // the item "50+" without its plus sign
-    default: return "";
-  }
-}
 
 // What the play controller shows, and, with --verbose, a line on standard output for
 // each change a user would see.
@@ -194,29 +183,18 @@ bool CBaseTemplateDlg::OnInitDialog() {
 void CBaseTemplateDlg::BuildMenus() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setNativeMenuBar(false);
-  auto add = [this](QMenu* menu, const char* text, int id) {
-    QAction* action = menu->addAction(QString::fromLatin1(text));
-    action->setData(id);
-    QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  auto fill = [this](QMenu* menu, std::span<const window::MenuItem> items) {
+    for (const window::MenuItem& item : items) {
+      if (item.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+      action->setData(item.id);
+      QObject::connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+    }
   };
-  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
-  add(options, "Program options", IdProgramOptions);
-  options->addSeparator();
-  add(options, "Request a feature", IdRequestFeature);
-  QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
-  add(rooms, "Topics", IdRoomTopics);
-  add(rooms, "Teens", IdRoomTeens);
-  add(rooms, "20s", IdRoom20s);
-  add(rooms, "30s", IdRoom30s);
-  add(rooms, "40s", IdRoom40s);
-  add(rooms, "50+", IdRoom50Plus);
-  QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
-  add(help, "About Murkwell Zelbo", IdAbout);
-  help->addSeparator();
-  add(help, "Website", IdWebsite);
-  add(help, "Instructions", IdInstructions);
-  help->addSeparator();
-  add(help, "&Submit a bug report", IdBugReport);
+  for (const window::Menu& menu : window::MenuBar()) fill(menuBar_->addMenu(QString::fromLatin1(menu.title)), menu.items);
   // The menu bar has the skin's width. Where the screen's resolution makes its font too
   // wide for that (192 pixels per inch with Qt's scaling off), the font shrinks until
   // every menu shows, rather than leaving some behind an extension button.
@@ -228,11 +206,7 @@ void CBaseTemplateDlg::BuildMenus() {
   SetSkinMenuBar(menuBar_);
 
   trayMenu_ = new QMenu(this);
-  add(trayMenu_, "Restore", IdTrayRestore);
-  trayMenu_->addSeparator();
-  add(trayMenu_, "Options", IdTrayOptions);
-  trayMenu_->addSeparator();
-  add(trayMenu_, "Exit", IdAppExit);
+  fill(trayMenu_, window::TrayMenu());
 }
 
 void CBaseTemplateDlg::BuildTray() {
@@ -259,43 +233,37 @@ QAction* CBaseTemplateDlg::Action(int id) const {
 }
 
 void CBaseTemplateDlg::OnCommand(int id) {
-  switch (id) {
-    case IdProgramOptions:
-    case IdTrayOptions:
+  switch (window::CommandOf(id)) {
+    case window::Command::Options:
       RunOptions();
       break;
-    case IdAbout: {
+    case window::Command::About: {
       CAboutDlg about(this);
       about.exec();
       break;
     }
-    case IdRequestFeature:
+    case window::Command::RequestFeature:
       support::RequestAFeature();
       break;
-    case IdWebsite:
+    case window::Command::Website:
       support::Forum();
       break;
-    case IdInstructions:
+    case window::Command::Instructions:
       support::HelpFile();
       break;
-    case IdBugReport:
-      support::BugReport("hlpmenu", controller_->Game().gameWindow);
+    case window::Command::BugReport:
+      support::BugReport(window::BugReportContext, controller_->Game().gameWindow);
       break;
-    case IdRoomTopics:
-    case IdRoomTeens:
-    case IdRoom20s:
-    case IdRoom30s:
-    case IdRoom40s:
-    case IdRoom50Plus:
-      support::OpenUrl(sites::RoomPage(RoomTab(id)));
+    case window::Command::Room:
+      support::OpenUrl(window::RoomAddress(id));
       break;
-    case IdTrayRestore:
+    case window::Command::Restore:
       RestoreFromTray(false);
       break;
-    case IdAppExit:
+    case window::Command::Exit:
       Close();
       break;
-    default:
+    case window::Command::None:
       break;
   }
 }

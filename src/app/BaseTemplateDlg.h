@@ -23,6 +23,7 @@
 #include "ui/CSkinDialog.h"
 #include "ui/StatusBarTicker.h"
 #include "ui/ZelboDisplay.h"
+#include "window/Menus.h"
 
 class QAction;
 class QMenu;
@@ -35,24 +36,8 @@ namespace zelbo {
 inline constexpr char MainWindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
 inline constexpr char TrayTip[] = "Murkwell Zelbo";
 
-// Command identifiers of the menu bar and the tray menu.
-enum CommandId : int {
-  IdProgramOptions = 32771,
-  IdRequestFeature = 32772,
-  IdAbout = 32774,
-  IdWebsite = 32775,
-  IdBugReport = 32777,
-  IdRoomTopics = 32778,
-  IdRoomTeens = 32779,
-  IdInstructions = 32781,
-  IdRoom20s = 32782,
-  IdRoom30s = 32783,
-  IdRoom40s = 32784,
-  IdRoom50Plus = 32785,
-  IdTrayRestore = 32789,
-  IdTrayOptions = 32791,
-  IdAppExit = 57665,
-};
+// The menus' command ids (window/Menus.h).
+using enum window::CommandId;
 
 struct MainWindowOptions {
   // The settings file; empty for the usual place beside the program or in the user's
@@ -65,9 +50,6 @@ struct MainWindowOptions {
   // Where the news strip comes from; empty for the maker's address.
   std::string tickerUrl;
 };
-
-// The value of the game site's `tab` key for a Rooms command; empty for other ids.
-[[nodiscard]] const char* RoomTab(int id);
 
 class CBaseTemplateDlg final : public ui::CSkinDialog {
  public:

@@ -13,8 +13,8 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "support/Sites.h"
 #include "support/UrlOpener.h"
+#include "window/Sites.h"
 
 namespace zelbo::support {
 namespace {
