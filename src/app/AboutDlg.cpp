@@ -9,6 +9,7 @@
 #include "support/UrlOpener.h"
 #include "ui/UiResources.h"
 #include "window/Sites.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo {
 namespace {
@@ -70,7 +71,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   icon->setPixmap(ui::LoadIconResource(128).pixmap(32, 32));
   // No prefix characters: the name is shown as written.
   // Up to the OK button, so the whole name shows in any font.
-  QLabel* name = Label(this, QString::fromLatin1(MainWindowTitle), Units(40, 10, 138, 8), Qt::AlignLeft);
+  QLabel* name = Label(this, QString::fromLatin1(window::MainWindowTitle), Units(40, 10, 138, 8), Qt::AlignLeft);
   name->setTextFormat(Qt::PlainText);
   QLabel* notice = Label(this, QString::fromUtf8(MakersNotice), Units(40, 25, 181, 25), Qt::AlignLeft | Qt::AlignTop);
   notice->setWordWrap(true);

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <span>
 
 #include "app/AboutDlg.h"
@@ -27,6 +28,7 @@
 #include "window/Buttons.h"
 #include "window/Sites.h"
 #include "window/Skin.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo {
 namespace {
@@ -35,9 +37,6 @@ constexpr int WindowIcon = 128;
 constexpr int BrowseIcon = 134;
 constexpr int PlaySoundIcon = 133;
 constexpr std::uint32_t TrayDelayMs = 100;
-// How long the tray notice stays in the state line once the user can see the window.
-constexpr qint64 NoticeShownMs = 10000;
-constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
 
 }  // namespace
 
@@ -48,13 +47,8 @@ class CBaseTemplateDlg::Status final : public StatusSink {
   Status(CBaseTemplateDlg& window, bool verbose) : window_(window), verbose_(verbose) {}
 
   void SetStatusText(int line, const std::string& text) override {
-    std::string shown = text;
-    if (line == StateLine && NoticeHolds()) shown = notice_;
-    if (line >= 0 && line < ui::CSkinDialog::SlotCount && shown == lines_[std::size_t(line)]) return;
-    if (!window_.CSkinDialog::SetStatusText(unsigned(line), QString::fromStdString(shown), true)) return;
-    lines_[std::size_t(line)] = shown;
-    Print("line " + std::to_string(line) + ": " + shown);
-    if (line == StateLine && text == "Monitoring game...") window_.PressAutoPlayWhenFound();
+    Show(line, lines_.Write(line, text, Now()));
+    if (line == StateLine && text == MonitoringGameText) window_.PressAutoPlayWhenFound();
   }
   void SetAutoPlayLook(bool running) override {
     window_.CSkinDialog::SetAutoPlayLook(running);
@@ -73,27 +67,22 @@ class CBaseTemplateDlg::Status final : public StatusSink {
 
   // A text that stays in the state line until the user has had time to read it.
   void Notice(const std::string& text) {
-    notice_ = text;
-    shownFor_.invalidate();
-    if (!window_.isMinimized() && window_.isVisible()) shownFor_.start();
-    SetStatusText(StateLine, text);
+    Show(StateLine, lines_.Notice(text, !window_.isMinimized() && window_.isVisible(), Now()));
   }
   // The window can be seen again: the notice's reading time starts.
-  void WindowShown() {
-    if (!notice_.empty() && !shownFor_.isValid()) shownFor_.start();
-  }
+  void WindowShown() { lines_.WindowShown(Now()); }
 
  private:
-  bool NoticeHolds() {
-    if (notice_.empty()) return false;
-    if (shownFor_.isValid() && shownFor_.elapsed() > NoticeShownMs) notice_.clear();
-    return !notice_.empty();
+  static window::StatusLines::Clock::time_point Now() { return window::StatusLines::Clock::now(); }
+  void Show(int line, const std::optional<std::string>& shown) {
+    if (!shown) return;
+    window_.CSkinDialog::SetStatusText(unsigned(line), QString::fromStdString(*shown), true);
+    Print("line " + std::to_string(line) + ": " + *shown);
   }
+
   CBaseTemplateDlg& window_;
   bool verbose_;
-  std::array<std::string, ui::CSkinDialog::SlotCount> lines_;
-  std::string notice_;
-  QElapsedTimer shownFor_;
+  window::StatusLines lines_;
 };
 
 CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options, QWidget* parent)
@@ -110,7 +99,7 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
                                                  programFolder_);
   timers_.Attach(*controller_);
 
-  setWindowTitle(QString::fromLatin1(MainWindowTitle));
+  setWindowTitle(QString::fromLatin1(window::MainWindowTitle));
   // A window of its own with a caption, a system menu and a minimise box; no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -211,7 +200,7 @@ void CBaseTemplateDlg::BuildMenus() {
 
 void CBaseTemplateDlg::BuildTray() {
   trayIcon_ = new QSystemTrayIcon(windowIcon_, this);
-  trayIcon_->setToolTip(QString::fromLatin1(TrayTip));
+  trayIcon_->setToolTip(QString::fromLatin1(window::TrayTip));
   trayIcon_->setContextMenu(trayMenu_);
   QObject::connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) RestoreFromTray(true);
@@ -367,7 +356,7 @@ void CBaseTemplateDlg::HideToTray() {
   // A window must never vanish with no way back: without a tray it stays on the taskbar.
   if (!trayMissingTold_) {
     trayMissingTold_ = true;
-    status_->Notice(NoTrayNotice);
+    status_->Notice(window::NoTrayNotice);
   }
 }
 

@@ -4,7 +4,6 @@
 // sound. It owns the play controller and is its timer host, message pump and status
 // sink, so every timer and command of play runs on this window's thread.
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QPointer>
 
@@ -32,9 +31,6 @@ class QSoundEffect;
 class QSystemTrayIcon;
 
 namespace zelbo {
-
-inline constexpr char MainWindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
-inline constexpr char TrayTip[] = "Murkwell Zelbo";
 
 // The menus' command ids (window/Menus.h).
 using enum window::CommandId;
