@@ -26,6 +26,7 @@
 #include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
 #include "window/Buttons.h"
+#include "window/NewsStrip.h"
 #include "window/Sites.h"
 #include "window/Skin.h"
 #include "window/StatusTexts.h"
@@ -312,8 +313,8 @@ void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
 
 void CBaseTemplateDlg::StartTicker() {
   const std::string url = options_.tickerUrl.empty() ? sites::TickerFile() : options_.tickerUrl;
-  ticker_.Init(this, window::IdTicker, QString::fromStdString(url), {"ALL", "MURKWELL", "CASINO", "VANTRO"},
-               QColor(255, 255, 255), QColor(255, 0, 0));
+  ticker_.Init(this, window::IdTicker, QString::fromStdString(url), window::NewsTags(),
+               ui::ToQColor(window::NewsTextColour), ui::ToQColor(window::NewsBackground));
   ticker_.SetOnEnded([this] {
     if (!ticker_.LastError().empty()) status_->Print("ticker: " + ticker_.LastError());
   });
