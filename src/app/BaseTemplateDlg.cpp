@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -29,6 +28,7 @@
 #include "window/NewsStrip.h"
 #include "window/Sites.h"
 #include "window/Skin.h"
+#include "window/Sound.h"
 #include "window/StatusTexts.h"
 
 namespace zelbo {
@@ -324,11 +324,10 @@ void CBaseTemplateDlg::StartTicker() {
 }
 
 void CBaseTemplateDlg::PlayStartSound() {
-  if (!settings_.playSoundOnStart || settings_.soundFile.empty()) return;
-  const std::filesystem::path file = ResolveSoundPath(settings_.soundFile);
-  const QString local = QString::fromStdString(file.string());
-  // An installed program has no sound beside it: the default name plays the one it carries.
-  if (!QFileInfo::exists(local) && settings_.soundFile == Settings{}.soundFile) {
+  const window::SoundToPlay sound = window::StartSound(settings_);
+  if (!sound.any) return;
+  const QString local = QString::fromStdString(sound.file.string());
+  if (sound.builtIn) {
     startSound_ = ui::BuiltInSoundUrl();
   } else {
     startSound_ = QUrl::fromLocalFile(local).toString();

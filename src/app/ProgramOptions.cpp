@@ -28,6 +28,7 @@
 #include "app/SoundFile.h"
 #include "play/SettingsStore.h"
 #include "ui/UiResources.h"
+#include "window/Sound.h"
 
 namespace zelbo {
 namespace {
@@ -269,16 +270,15 @@ void CProgramOptions::Show(const Settings& shown) {
 void CProgramOptions::UpdateSpeedTitle() { speedGroup_->setTitle(SpeedTitle(speed_->value())); }
 
 void CProgramOptions::OnPlaySound() {
-  const QString text = soundFile_->text();
-  if (text.isEmpty()) return;
-  const QString path = ToQString(ResolveSoundPath(text.toStdString()));
+  const window::SoundToPlay sound = window::SoundNamed(soundFile_->text().toStdString());
+  if (!sound.any) return;
+  const QString path = ToQString(sound.file);
   if (playSoundHook) {
     playSoundHook(path);
     return;
   }
   QUrl source = QUrl::fromLocalFile(path);
-  // An installed program has no sound beside it: the default name plays the one it carries.
-  if (!QFileInfo::exists(path) && text.toStdString() == Settings{}.soundFile)
+  if (sound.builtIn)
     source = QUrl(ui::BuiltInSoundUrl());
   else if (!IsPlayableSoundFile(path))
     return;
