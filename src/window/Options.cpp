@@ -1,20 +1,13 @@
 #include "window/Options.h"
 
+#include "platform/Text.h"
+
 namespace zelbo::window {
 namespace {
 
 constexpr int UsualSpeed = 4;
 
 int ItemOrNone(int index, std::size_t count) { return index >= 0 && std::size_t(index) < count ? index : -1; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -23,7 +16,7 @@ std::string SpeedTitle(int speed) { return "Play Speed        " + std::to_string
 int BetItemOf(std::string_view text) {
   if (text.empty()) return -1;
   for (std::size_t i = 0; i < BetValueItems.size(); ++i)
-    if (SameIgnoringCase(text, BetValueItems[i])) return int(i);
+    if (EqualsIgnoringCase(text, BetValueItems[i])) return int(i);
   return -1;
 }
 
