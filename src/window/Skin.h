@@ -4,8 +4,8 @@
 // src/window holds the rules both windows follow, in plain C++20 over the core's types
 // (no Qt, no Win32): the skin's places and status slots, the buttons' pictures, the
 // status panel, the menus, the options dialog, the About box, the status texts and the
-// news strip. src/ui and src/app hold the Qt window, src/app/win32 the Win32 one; each
-// only draws, lays out and routes events, and asks these rules what to do.
+// news strip. src/ui and src/app hold the Qt window, and the Win32 window goes beside
+// them; each only draws, lays out and routes events, and asks these rules what to do.
 //
 // Places here are skin pixels: (0, 0) is the skin's top-left corner, and rectangles
 // exclude their right and bottom, as the windowing systems report them.
