@@ -5,47 +5,33 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "app/BaseTemplateDlg.h"
-#include "support/Sites.h"
+#include <tuple>
+#include <utility>
+
 #include "support/UrlOpener.h"
+#include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
+#include "window/About.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo {
 namespace {
 
-// The box is laid out in dialog units: a quarter of the font's average character width
-// (measured over the alphabet, as dialog units have always been) and an eighth of its
-// height, so it keeps its proportions with whatever font the desktop gives it and every
-// text fits.
-class DialogUnits {
+// Places the box's controls in its font's dialog units, so that every text fits.
+class Units {
  public:
-  explicit DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    charWidth_ = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
-    charHeight_ = metrics.height();
-  }
-  [[nodiscard]] QRect operator()(int x, int y, int width, int height) const {
-    auto h = [this](int u) { return (u * charWidth_ + 2) / 4; };
-    auto v = [this](int u) { return (u * charHeight_ + 4) / 8; };
-    return {h(x), v(y), h(width), v(height)};
-  }
+  explicit Units(const QFont& font) : units_(Measure(font)) {}
+  [[nodiscard]] QRect operator()(const window::DialogPlace& place) const { return ui::ToQRect(units_.ToPixels(place)); }
 
  private:
-  int charWidth_ = 6;
-  int charHeight_ = 13;
+  static window::DialogUnits Measure(const QFont& font) {
+    const QFontMetrics metrics(font);
+    return window::DialogUnits::FromFont(
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")),
+        metrics.height());
+  }
+  window::DialogUnits units_;
 };
-
-const char* const MakersNotice =
-    "Copyright \u00a9 2026 the makers of Murkwell Zelbo.\n"
-    "All rights reserved. Made for players who like a hint.";
-const char* const LegalWarningText =
-    "Warning: this program is protected by copyright law. Copying or distributing it, "
-    "in whole or in part, without the maker's written permission is not allowed.";
-const char* const TrademarkNoticeText =
-    "The game site and the other game portals this program names are trademarks of "
-    "their owners. This program is not made, endorsed or supported by them and is not "
-    "affiliated with them in any way.";
 
 QLabel* Label(QWidget* parent, const QString& text, const QRect& place, Qt::Alignment alignment) {
   auto* label = new QLabel(text, parent);
@@ -57,36 +43,37 @@ QLabel* Label(QWidget* parent, const QString& text, const QRect& place, Qt::Alig
 }  // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-  const DialogUnits Units(font());
-  websiteArea_ = Units(141, 61, 89, 11);
-  contactArea_ = Units(7, 61, 110, 11);
-  setWindowTitle(QStringLiteral("About Murkwell Zelbo"));
+  using Layout = window::AboutLayout;
+  const Units units(font());
+  websiteArea_ = units(Layout::WebsiteLink);
+  contactArea_ = units(Layout::ContactLink);
+  setWindowTitle(QString::fromLatin1(window::AboutTitle));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-  setFixedSize(Units(0, 0, 237, 140).size());
+  setFixedSize(units(Layout::Box).size());
   setMouseTracking(true);
 
   auto* icon = new QLabel(this);
-  icon->setGeometry(Units(11, 17, 20, 20));
+  icon->setGeometry(units(Layout::Icon));
   icon->setPixmap(ui::LoadIconResource(128).pixmap(32, 32));
   // No prefix characters: the name is shown as written.
-  // Up to the OK button, so the whole name shows in any font.
-  QLabel* name = Label(this, QString::fromLatin1(MainWindowTitle), Units(40, 10, 138, 8), Qt::AlignLeft);
+  QLabel* name = Label(this, QString::fromLatin1(window::MainWindowTitle), units(Layout::Name), Qt::AlignLeft);
   name->setTextFormat(Qt::PlainText);
-  QLabel* notice = Label(this, QString::fromUtf8(MakersNotice), Units(40, 25, 181, 25), Qt::AlignLeft | Qt::AlignTop);
+  QLabel* notice =
+      Label(this, QString::fromUtf8(window::MakersNotice), units(Layout::Notice), Qt::AlignLeft | Qt::AlignTop);
   notice->setWordWrap(true);
   auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  ok->setGeometry(Units(180, 7, 50, 14));
+  ok->setGeometry(units(Layout::Ok));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  Label(this, QStringLiteral("Contact"), Units(9, 51, 88, 8), Qt::AlignHCenter);
-  Label(this, QStringLiteral("Website"), Units(137, 51, 88, 8), Qt::AlignHCenter);
+  Label(this, QString::fromLatin1(window::ContactHeading), units(Layout::ContactTitle), Qt::AlignHCenter);
+  Label(this, QString::fromLatin1(window::WebsiteHeading), units(Layout::WebsiteTitle), Qt::AlignHCenter);
 
   // A light font a little smaller than the dialog's, for the two long notices.
   smallFont_ = font();
-  smallFont_.setPixelSize(11);
+  smallFont_.setPixelSize(window::NoticeFontPixels);
   smallFont_.setWeight(QFont::ExtraLight);
-  for (auto [label, text, place] : {std::tuple{&legalWarning_, LegalWarningText, Units(7, 74, 223, 24)},
-                                    std::tuple{&trademarkNotice_, TrademarkNoticeText, Units(7, 99, 223, 37)}}) {
+  for (auto [label, text, place] : {std::tuple{&legalWarning_, window::LegalWarning, units(Layout::Legal)},
+                                    std::tuple{&trademarkNotice_, window::TrademarkNotice, units(Layout::Trademark)}}) {
     *label = Label(this, QString::fromLatin1(text), place, Qt::AlignCenter);
     (*label)->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     (*label)->setWordWrap(true);
@@ -101,17 +88,20 @@ QRect CAboutDlg::LinkArea(int id) const {
   return {};
 }
 
+window::Link CAboutDlg::LinkAt(QPoint at) const {
+  return window::LinkAt(ui::FromQPoint(at), ui::FromQRect(websiteArea_), ui::FromQRect(contactArea_));
+}
+
 void CAboutDlg::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
-  painter.setPen(QColor(0, 0, 255));
-  painter.drawText(websiteArea_, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(sites::MakerSiteHost));
-  painter.drawText(contactArea_, Qt::AlignHCenter | Qt::AlignTop, QString::fromLatin1(sites::SupportMail));
+  painter.setPen(ui::ToQColor(window::LinkColour));
+  for (auto [area, link] : {std::pair{websiteArea_, window::Link::Website}, std::pair{contactArea_, window::Link::Contact}})
+    painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(window::LinkText(link)));
 }
 
 void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {
-  const QPoint at = event->position().toPoint();
-  if (websiteArea_.contains(at) || contactArea_.contains(at)) {
+  if (LinkAt(event->position().toPoint()) != window::Link::None) {
     setCursor(Qt::PointingHandCursor);
   } else {
     unsetCursor();
@@ -121,10 +111,8 @@ void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {
 
 void CAboutDlg::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
-    const QPoint at = event->position().toPoint();
-    // The contact link shows the mail address but opens the contact page.
-    if (websiteArea_.contains(at)) support::OpenUrl(sites::MakerSite());
-    if (contactArea_.contains(at)) support::OpenUrl(sites::ContactPage());
+    const window::Link link = LinkAt(event->position().toPoint());
+    if (link != window::Link::None) support::OpenUrl(window::LinkAddress(link));
   }
   QDialog::mousePressEvent(event);
 }

@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QRect>
 
+#include "window/About.h"
+
 class QLabel;
 
 namespace zelbo {
@@ -29,6 +31,8 @@ class CAboutDlg final : public QDialog {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  [[nodiscard]] window::Link LinkAt(QPoint at) const;
+
   QLabel* legalWarning_ = nullptr;
   QLabel* trademarkNotice_ = nullptr;
   QFont smallFont_;

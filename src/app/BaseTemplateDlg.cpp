@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -14,52 +13,33 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <span>
 
 #include "app/AboutDlg.h"
 #include "app/ProgramOptions.h"
 #include "app/SoundFile.h"
 #include "play/SettingsStore.h"
-#include "support/Sites.h"
 #include "support/Support.h"
 #include "support/UrlOpener.h"
+#include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
+#include "window/Buttons.h"
+#include "window/NewsStrip.h"
+#include "window/Sites.h"
+#include "window/Skin.h"
+#include "window/Sound.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo {
 namespace {
 
-constexpr int SkinBitmap = 156;
 constexpr int WindowIcon = 128;
 constexpr int BrowseIcon = 134;
 constexpr int PlaySoundIcon = 133;
 constexpr std::uint32_t TrayDelayMs = 100;
-// How long the tray notice stays in the state line once the user can see the window.
-constexpr qint64 NoticeShownMs = 10000;
-constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
-
-// Places of the controls in skin pixels, as the dialog template lays them out at
-// 96 pixels per inch.
-const QRect DisplayPlace{11, 11, 206, 177};
-const QRect DisplayPlaceHighDpi{8, 11, 220, 180};
-constexpr int ButtonWidth = 90;
-constexpr int ButtonHeight = 28;
-constexpr QPoint ShowHintPlace{16, 237};
-constexpr QPoint PlayHintPlace{16, 273};
-constexpr QPoint AutoPlayPlace{117, 237};
-constexpr QPoint CollapsePlace{117, 273};
 
 }  // namespace
-
-const char* RoomTab(int id) {
-  switch (id) {
-    case IdRoomTopics: return "topics";
-    case IdRoomTeens: return "teens";
-    case IdRoom20s: return "20s";
-    case IdRoom30s: return "30s";
-    case IdRoom40s: return "40s";
-    case IdRoom50Plus: return "50";  // the item "50+" without its plus sign
-    default: return "";
-  }
-}
 
 // What the play controller shows, and, with --verbose, a line on standard output for
 // each change a user would see.
@@ -68,13 +48,8 @@ class CBaseTemplateDlg::Status final : public StatusSink {
   Status(CBaseTemplateDlg& window, bool verbose) : window_(window), verbose_(verbose) {}
 
   void SetStatusText(int line, const std::string& text) override {
-    std::string shown = text;
-    if (line == StateLine && NoticeHolds()) shown = notice_;
-    if (line >= 0 && line < ui::CSkinDialog::SlotCount && shown == lines_[std::size_t(line)]) return;
-    if (!window_.CSkinDialog::SetStatusText(unsigned(line), QString::fromStdString(shown), true)) return;
-    lines_[std::size_t(line)] = shown;
-    Print("line " + std::to_string(line) + ": " + shown);
-    if (line == StateLine && text == "Monitoring game...") window_.PressAutoPlayWhenFound();
+    Show(line, lines_.Write(line, text, Now()));
+    if (line == StateLine && text == MonitoringGameText) window_.PressAutoPlayWhenFound();
   }
   void SetAutoPlayLook(bool running) override {
     window_.CSkinDialog::SetAutoPlayLook(running);
@@ -93,31 +68,26 @@ class CBaseTemplateDlg::Status final : public StatusSink {
 
   // A text that stays in the state line until the user has had time to read it.
   void Notice(const std::string& text) {
-    notice_ = text;
-    shownFor_.invalidate();
-    if (!window_.isMinimized() && window_.isVisible()) shownFor_.start();
-    SetStatusText(StateLine, text);
+    Show(StateLine, lines_.Notice(text, !window_.isMinimized() && window_.isVisible(), Now()));
   }
   // The window can be seen again: the notice's reading time starts.
-  void WindowShown() {
-    if (!notice_.empty() && !shownFor_.isValid()) shownFor_.start();
-  }
+  void WindowShown() { lines_.WindowShown(Now()); }
 
  private:
-  bool NoticeHolds() {
-    if (notice_.empty()) return false;
-    if (shownFor_.isValid() && shownFor_.elapsed() > NoticeShownMs) notice_.clear();
-    return !notice_.empty();
+  static window::StatusLines::Clock::time_point Now() { return window::StatusLines::Clock::now(); }
+  void Show(int line, const std::optional<std::string>& shown) {
+    if (!shown) return;
+    window_.CSkinDialog::SetStatusText(unsigned(line), QString::fromStdString(*shown), true);
+    Print("line " + std::to_string(line) + ": " + *shown);
   }
+
   CBaseTemplateDlg& window_;
   bool verbose_;
-  std::array<std::string, ui::CSkinDialog::SlotCount> lines_;
-  std::string notice_;
-  QElapsedTimer shownFor_;
+  window::StatusLines lines_;
 };
 
 CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options, QWidget* parent)
-    : CSkinDialog(SkinBitmap, parent),
+    : CSkinDialog(window::SkinBitmap, parent),
       platform_(platform),
       options_(std::move(options)),
       programFolder_(GetProgramDirectory()),
@@ -130,7 +100,7 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
                                                  programFolder_);
   timers_.Attach(*controller_);
 
-  setWindowTitle(QString::fromLatin1(MainWindowTitle));
+  setWindowTitle(QString::fromLatin1(window::MainWindowTitle));
   // A window of its own with a caption, a system menu and a minimise box; no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -139,10 +109,10 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
   setFixedSize(Skin().width(), SkinTop() + Skin().height());
   move(0, 0);
 
-  autoPlayButton.setText(QStringLiteral("AutoPlay"));
-  showHintButton.setText(QStringLiteral("Show Hint"));
-  playHintButton.setText(QStringLiteral("Play Hint"));
-  collapseButton.setText(QStringLiteral("Collapse"));
+  autoPlayButton.setText(QString::fromLatin1(window::AutoPlayCaption));
+  showHintButton.setText(QString::fromLatin1(window::ShowHintCaption));
+  playHintButton.setText(QString::fromLatin1(window::PlayHintCaption));
+  collapseButton.setText(QString::fromLatin1(window::CollapseLookFor(true, false).caption));
   QObject::connect(&autoPlayButton, &QPushButton::clicked, this, [this] { controller_->ToggleAutoPlay(); });
   QObject::connect(&showHintButton, &QPushButton::clicked, this, [this] { controller_->OnShowHint(); });
   QObject::connect(&playHintButton, &QPushButton::clicked, this, [this] { controller_->OnPlayHint(); });
@@ -158,7 +128,7 @@ CBaseTemplateDlg::~CBaseTemplateDlg() {
 bool CBaseTemplateDlg::OnInitDialog() {
   CSkinDialog::OnInitDialog();
   setWindowIcon(windowIcon_);
-  PlaceInSkin(&display_, DisplayPlace);
+  PlaceInSkin(&display_, ui::ToQRect(window::DisplayPlace(96)));
   display_.show();
   browseIcon_ = ui::LoadIconResource(BrowseIcon);
   playIcon_ = ui::LoadIconResource(PlaySoundIcon);
@@ -174,14 +144,12 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   const QSize area = SkinAreaSize();
   tickerPlace_ = new QWidget(this);
-  tickerPlace_->setObjectName(QString::number(IdTicker));
-  PlaceInSkin(tickerPlace_, QRect(area.width() - 75, area.height() - 17, 71, 14));
+  tickerPlace_->setObjectName(QString::number(window::IdTicker));
+  PlaceInSkin(tickerPlace_, ui::ToQRect(window::TickerPlace(ui::FromQSize(area))));
   tickerPlace_->hide();
 
-  PlaceInSkin(&showHintButton, QRect(ShowHintPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&playHintButton, QRect(PlayHintPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&autoPlayButton, QRect(AutoPlayPlace, QSize(ButtonWidth, ButtonHeight)));
-  PlaceInSkin(&collapseButton, QRect(CollapsePlace, QSize(ButtonWidth, ButtonHeight)));
+  for (int id : {window::IdShowHint, window::IdPlayHint, window::IdAutoPlay, window::IdCollapse})
+    PlaceInSkin(Button(id), ui::ToQRect(window::ButtonPlace(id)));
 
   // With Qt's high-DPI scaling on (its default), Qt scales the whole window by the
   // screen's device-pixel ratio: it lays the window out and paints it in pixels of 96 per
@@ -205,29 +173,18 @@ bool CBaseTemplateDlg::OnInitDialog() {
 void CBaseTemplateDlg::BuildMenus() {
   menuBar_ = new QMenuBar(this);
   menuBar_->setNativeMenuBar(false);
-  auto add = [this](QMenu* menu, const char* text, int id) {
-    QAction* action = menu->addAction(QString::fromLatin1(text));
-    action->setData(id);
-    QObject::connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  auto fill = [this](QMenu* menu, std::span<const window::MenuItem> items) {
+    for (const window::MenuItem& item : items) {
+      if (item.IsSeparator()) {
+        menu->addSeparator();
+        continue;
+      }
+      QAction* action = menu->addAction(QString::fromLatin1(item.caption));
+      action->setData(item.id);
+      QObject::connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+    }
   };
-  QMenu* options = menuBar_->addMenu(QStringLiteral("Options"));
-  add(options, "Program options", IdProgramOptions);
-  options->addSeparator();
-  add(options, "Request a feature", IdRequestFeature);
-  QMenu* rooms = menuBar_->addMenu(QStringLiteral("Rooms"));
-  add(rooms, "Topics", IdRoomTopics);
-  add(rooms, "Teens", IdRoomTeens);
-  add(rooms, "20s", IdRoom20s);
-  add(rooms, "30s", IdRoom30s);
-  add(rooms, "40s", IdRoom40s);
-  add(rooms, "50+", IdRoom50Plus);
-  QMenu* help = menuBar_->addMenu(QStringLiteral("Help"));
-  add(help, "About Murkwell Zelbo", IdAbout);
-  help->addSeparator();
-  add(help, "Website", IdWebsite);
-  add(help, "Instructions", IdInstructions);
-  help->addSeparator();
-  add(help, "&Submit a bug report", IdBugReport);
+  for (const window::Menu& menu : window::MenuBar()) fill(menuBar_->addMenu(QString::fromLatin1(menu.title)), menu.items);
   // The menu bar has the skin's width. Where the screen's resolution makes its font too
   // wide for that (192 pixels per inch with Qt's scaling off), the font shrinks until
   // every menu shows, rather than leaving some behind an extension button.
@@ -239,16 +196,12 @@ void CBaseTemplateDlg::BuildMenus() {
   SetSkinMenuBar(menuBar_);
 
   trayMenu_ = new QMenu(this);
-  add(trayMenu_, "Restore", IdTrayRestore);
-  trayMenu_->addSeparator();
-  add(trayMenu_, "Options", IdTrayOptions);
-  trayMenu_->addSeparator();
-  add(trayMenu_, "Exit", IdAppExit);
+  fill(trayMenu_, window::TrayMenu());
 }
 
 void CBaseTemplateDlg::BuildTray() {
   trayIcon_ = new QSystemTrayIcon(windowIcon_, this);
-  trayIcon_->setToolTip(QString::fromLatin1(TrayTip));
+  trayIcon_->setToolTip(QString::fromLatin1(window::TrayTip));
   trayIcon_->setContextMenu(trayMenu_);
   QObject::connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) RestoreFromTray(true);
@@ -270,43 +223,37 @@ QAction* CBaseTemplateDlg::Action(int id) const {
 }
 
 void CBaseTemplateDlg::OnCommand(int id) {
-  switch (id) {
-    case IdProgramOptions:
-    case IdTrayOptions:
+  switch (window::CommandOf(id)) {
+    case window::Command::Options:
       RunOptions();
       break;
-    case IdAbout: {
+    case window::Command::About: {
       CAboutDlg about(this);
       about.exec();
       break;
     }
-    case IdRequestFeature:
+    case window::Command::RequestFeature:
       support::RequestAFeature();
       break;
-    case IdWebsite:
+    case window::Command::Website:
       support::Forum();
       break;
-    case IdInstructions:
+    case window::Command::Instructions:
       support::HelpFile();
       break;
-    case IdBugReport:
-      support::BugReport("hlpmenu", controller_->Game().gameWindow);
+    case window::Command::BugReport:
+      support::BugReport(window::BugReportContext, controller_->Game().gameWindow);
       break;
-    case IdRoomTopics:
-    case IdRoomTeens:
-    case IdRoom20s:
-    case IdRoom30s:
-    case IdRoom40s:
-    case IdRoom50Plus:
-      support::OpenUrl(sites::RoomPage(RoomTab(id)));
+    case window::Command::Room:
+      support::OpenUrl(window::RoomAddress(id));
       break;
-    case IdTrayRestore:
+    case window::Command::Restore:
       RestoreFromTray(false);
       break;
-    case IdAppExit:
+    case window::Command::Exit:
       Close();
       break;
-    default:
+    case window::Command::None:
       break;
   }
 }
@@ -321,23 +268,18 @@ void CBaseTemplateDlg::RunOptions() {
 }
 
 void CBaseTemplateDlg::OnCollapse() {
-  constexpr int offset = 232;
-  collapseOffset = offset;
-  const int shift = expanded ? -offset : offset;
-  for (QWidget* button : {static_cast<QWidget*>(&autoPlayButton), static_cast<QWidget*>(&playHintButton),
-                          static_cast<QWidget*>(&showHintButton), static_cast<QWidget*>(&collapseButton)})
+  collapseOffset = window::CollapseOffset;
+  const int shift = window::CollapseShift(expanded);
+  for (int id : {window::IdAutoPlay, window::IdPlayHint, window::IdShowHint, window::IdCollapse}) {
+    QWidget* button = Button(id);
     button->move(button->pos() + QPoint(0, shift));
-  setFixedSize(width(), height() + shift);
-  if (expanded) {
-    display_.hide();
-    showHintButton.setEnabled(false);
-    collapseButton.setText(QStringLiteral("Expand"));
-  } else {
-    display_.show();
-    showHintButton.setEnabled(!controller_->Running());
-    collapseButton.setText(QStringLiteral("Collapse"));
   }
+  setFixedSize(width(), height() + shift);
   expanded = !expanded;
+  const window::CollapseLook look = window::CollapseLookFor(expanded, controller_->Running());
+  display_.setVisible(look.displayShown);
+  showHintButton.setEnabled(look.showHintEnabled);
+  collapseButton.setText(QString::fromLatin1(look.caption));
   SetCollapseLook(expanded);
 }
 
@@ -358,21 +300,21 @@ void CBaseTemplateDlg::ApplyAlwaysOnTop(bool foreground) {
 
 void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
   if (dotsPerInch <= 96) return;
-  PlaceInSkin(&display_, DisplayPlaceHighDpi);
+  PlaceInSkin(&display_, ui::ToQRect(window::DisplayPlace(dotsPerInch)));
   // A window whose caption and menu the system draws grows by what they grow at this
-  // resolution, to 233 x 387, 396 or 455 outer pixels at 120, 144 and 192 per inch, so
-  // that its client area still holds the skin. Here the window manager draws the caption
-  // at a size of its own, and the menu bar, laid out at this resolution, already sits
-  // above the skin: the window is the skin below its menu bar, and its outer size
-  // follows. Those outer sizes given to the client area would stretch the skin area past
-  // the skin, with the status slots below the picture and under the buttons.
+  // resolution (window::FramedWindowSize), so that its client area still holds the
+  // skin. Here the window manager draws the caption at a size of its own, and the menu
+  // bar, laid out at this resolution, already sits above the skin: the window is the
+  // skin below its menu bar, and its outer size follows. Those outer sizes given to the
+  // client area would stretch the skin area past the skin, with the status slots below
+  // the picture and under the buttons.
   setFixedSize(Skin().width(), SkinTop() + Skin().height());
 }
 
 void CBaseTemplateDlg::StartTicker() {
   const std::string url = options_.tickerUrl.empty() ? sites::TickerFile() : options_.tickerUrl;
-  ticker_.Init(this, IdTicker, QString::fromStdString(url), {"ALL", "MURKWELL", "CASINO", "VANTRO"},
-               QColor(255, 255, 255), QColor(255, 0, 0));
+  ticker_.Init(this, window::IdTicker, QString::fromStdString(url), window::NewsTags(),
+               ui::ToQColor(window::NewsTextColour), ui::ToQColor(window::NewsBackground));
   ticker_.SetOnEnded([this] {
     if (!ticker_.LastError().empty()) status_->Print("ticker: " + ticker_.LastError());
   });
@@ -382,11 +324,10 @@ void CBaseTemplateDlg::StartTicker() {
 }
 
 void CBaseTemplateDlg::PlayStartSound() {
-  if (!settings_.playSoundOnStart || settings_.soundFile.empty()) return;
-  const std::filesystem::path file = ResolveSoundPath(settings_.soundFile);
-  const QString local = QString::fromStdString(file.string());
-  // An installed program has no sound beside it: the default name plays the one it carries.
-  if (!QFileInfo::exists(local) && settings_.soundFile == Settings{}.soundFile) {
+  const window::SoundToPlay sound = window::StartSound(settings_);
+  if (!sound.any) return;
+  const QString local = QString::fromStdString(sound.file.string());
+  if (sound.builtIn) {
     startSound_ = ui::BuiltInSoundUrl();
   } else {
     startSound_ = QUrl::fromLocalFile(local).toString();
@@ -415,7 +356,7 @@ void CBaseTemplateDlg::HideToTray() {
   // A window must never vanish with no way back: without a tray it stays on the taskbar.
   if (!trayMissingTold_) {
     trayMissingTold_ = true;
-    status_->Notice(NoTrayNotice);
+    status_->Notice(window::NoTrayNotice);
   }
 }
 

@@ -4,7 +4,6 @@
 // sound. It owns the play controller and is its timer host, message pump and status
 // sink, so every timer and command of play runs on this window's thread.
 
-#include <QElapsedTimer>
 #include <QIcon>
 #include <QPointer>
 
@@ -23,6 +22,7 @@
 #include "ui/CSkinDialog.h"
 #include "ui/StatusBarTicker.h"
 #include "ui/ZelboDisplay.h"
+#include "window/Menus.h"
 
 class QAction;
 class QMenu;
@@ -32,37 +32,8 @@ class QSystemTrayIcon;
 
 namespace zelbo {
 
-inline constexpr char MainWindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
-inline constexpr char TrayTip[] = "Murkwell Zelbo";
-
-// Command identifiers of the menu bar and the tray menu.
-enum CommandId : int {
-  IdProgramOptions = 32771,
-  IdRequestFeature = 32772,
-  IdAbout = 32774,
-  IdWebsite = 32775,
-  IdBugReport = 32777,
-  IdRoomTopics = 32778,
-  IdRoomTeens = 32779,
-  IdInstructions = 32781,
-  IdRoom20s = 32782,
-  IdRoom30s = 32783,
-  IdRoom40s = 32784,
-  IdRoom50Plus = 32785,
-  IdTrayRestore = 32789,
-  IdTrayOptions = 32791,
-  IdAppExit = 57665,
-};
-
-// Control identifiers: the buttons, the status panel and the ticker's place.
-enum ControlId : int {
-  IdAutoPlay = 1003,
-  IdShowHint = 1004,
-  IdPlayHint = 1005,
-  IdCollapse = 1006,
-  IdDisplay = 1009,
-  IdTicker = 1010,
-};
+// The menus' command ids (window/Menus.h).
+using enum window::CommandId;
 
 struct MainWindowOptions {
   // The settings file; empty for the usual place beside the program or in the user's
@@ -75,9 +46,6 @@ struct MainWindowOptions {
   // Where the news strip comes from; empty for the maker's address.
   std::string tickerUrl;
 };
-
-// The value of the game site's `tab` key for a Rooms command; empty for other ids.
-[[nodiscard]] const char* RoomTab(int id);
 
 class CBaseTemplateDlg final : public ui::CSkinDialog {
  public:

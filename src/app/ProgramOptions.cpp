@@ -14,32 +14,41 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSoundEffect>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <array>
 #include <iterator>
 #include <utility>
 
 #include "app/SoundFile.h"
 #include "play/SettingsStore.h"
 #include "ui/UiResources.h"
+#include "window/Sound.h"
 
 namespace zelbo {
 namespace {
 
-constexpr char DialogTitle[] = "Program options";
-constexpr int NeverStop = 6;
-constexpr int SlowestSpeed = 10;
-constexpr int FastestSpeed = 1;
-constexpr int UsualSpeed = 4;
-
 QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
-// Selects `index`, or nothing when the stored value names no item.
-void SelectItem(QComboBox* list, int index) { list->setCurrentIndex(index >= 0 && index < list->count() ? index : -1); }
+QStringList Items(const std::array<const char*, 7>& items) {
+  QStringList list;
+  for (const char* item : items) list << QString::fromLatin1(item);
+  return list;
+}
+
+// Changes a control only where it shows something else, so that a field being edited
+// keeps its cursor, and a list keeps text typed into its field.
+void Put(QAbstractButton* box, bool checked) {
+  if (box->isChecked() != checked) box->setChecked(checked);
+}
+void Put(QComboBox* list, int index) {
+  if (list->currentIndex() != index) list->setCurrentIndex(index);
+}
 
 // An editable list that tells a pick from typing. Qt reports `activated` for both: for
 // an item chosen from the open list, stepped to with the arrow keys or the wheel, and
@@ -92,28 +101,12 @@ class PickList final : public QComboBox {
 
 CProgramOptions::CProgramOptions(Settings& settings, std::filesystem::path settingsFile, const QIcon& browseIcon,
                                  const QIcon& playIcon, QWidget* parent)
-    : QDialog(parent), settingsFile_(std::move(settingsFile)) {
-  setWindowTitle(QString::fromLatin1(DialogTitle));
+    : QDialog(parent), settingsFile_(std::move(settingsFile)), rules_(settings) {
+  setWindowTitle(QString::fromLatin1(window::OptionsTitle));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
   setModal(true);
   BuildControls(browseIcon, playIcon);
-
-  alwaysHint_->setChecked(settings.alwaysHint);
-  minimizeToTray_->setChecked(settings.minimizeToTray);
-  alwaysOnTop_->setChecked(settings.alwaysOnTop);
-  alwaysPlayAgain_->setChecked(settings.alwaysPlayAgain);
-  SelectItem(playTime_, settings.playTime);
-  playSoundOnStart_->setChecked(settings.playSoundOnStart);
-  soundFile_->setText(QString::fromStdString(settings.soundFile));
-  (settings.betMax ? betMax_ : betValue_)->setChecked(true);
-  // The program plays at this speed from now on, so the record is put right as well.
-  if (settings.playSpeed < FastestSpeed || settings.playSpeed > SlowestSpeed) settings.playSpeed = UsualSpeed;
-  speed_->setValue(settings.playSpeed);
-  UpdateSpeedTitle();
-  SelectItem(betValueList_, settings.betValue);
-  ApplySoundRule();
-  playAgainWasChecked_ = alwaysPlayAgain_->isChecked();
-  ApplyPlayAgainRule();
+  Show(rules_.Shown());
 }
 
 CProgramOptions::~CProgramOptions() = default;
@@ -132,9 +125,7 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   auto* autoPlay = new QGroupBox(QStringLiteral("Auto play"), this);
   alwaysPlayAgain_ = new QCheckBox(QStringLiteral("Always play again"), autoPlay);
   playTime_ = new QComboBox(autoPlay);
-  playTime_->addItems({QStringLiteral("1 hour"), QStringLiteral("2 hour"), QStringLiteral("4 hour"),
-                       QStringLiteral("8 hour"), QStringLiteral("16 hour"), QStringLiteral("24 hour"),
-                       QStringLiteral("Never Stop")});
+  playTime_->addItems(Items(window::PlayTimeItems));
   auto* playTimeLabel = new QLabel(QStringLiteral("Play Time"), autoPlay);
   playTimeLabel->setBuddy(playTime_);
   auto* playTimeRow = new QHBoxLayout;
@@ -166,7 +157,7 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
 
   speedGroup_ = new QGroupBox(this);
   speed_ = new QSlider(Qt::Horizontal, speedGroup_);
-  speed_->setRange(FastestSpeed, SlowestSpeed);
+  speed_->setRange(window::FastestSpeed, window::SlowestSpeed);
   speed_->setTickPosition(QSlider::TicksBothSides);
   speed_->setTickInterval(1);
   speed_->setPageStep(1);
@@ -179,13 +170,12 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   betValue_ = new QRadioButton(QStringLiteral("Bet Value"), bet);
   betMax_ = new QRadioButton(QStringLiteral("Bet Max"), bet);
   auto* betValueList = new PickList(bet);
-  betValueList->onPicked = [this] { OnBetValueChosen(); };
+  betValueList->onPicked = [this] { Show(rules_.BetPicked(Read())); };
   betValueList_ = betValueList;
   // The items are the stored values; typing must neither add items nor complete to one.
   betValueList_->setInsertPolicy(QComboBox::NoInsert);
   betValueList_->setCompleter(nullptr);
-  betValueList_->addItems({QStringLiteral("Current"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                           QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("Random")});
+  betValueList_->addItems(Items(window::BetValueItems));
   auto* betLayout = new QGridLayout(bet);
   betLayout->addWidget(betValue_, 0, 0);
   betLayout->addWidget(betValueList_, 0, 1);
@@ -221,11 +211,11 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
   connect(speed_, &QSlider::valueChanged, this, [this] { UpdateSpeedTitle(); });
-  connect(playSoundOnStart_, &QCheckBox::toggled, this, [this] { ApplySoundRule(); });
-  connect(alwaysPlayAgain_, &QCheckBox::toggled, this, [this] { ApplyPlayAgainRule(); });
+  connect(playSoundOnStart_, &QCheckBox::toggled, this, [this] { Show(rules_.SoundToggled(Read())); });
+  connect(alwaysPlayAgain_, &QCheckBox::toggled, this, [this] { Show(rules_.PlayAgainToggled(Read())); });
   // Only a pick counts, not the selections the rules and Default make.
-  connect(playTime_, &QComboBox::activated, this, [this] { OnPlayTimeChosen(); });
-  // The bet list's picks reach OnBetValueChosen through its own filter of typed text.
+  connect(playTime_, &QComboBox::activated, this, [this] { Show(rules_.PlayTimePicked(Read())); });
+  // The bet list's picks reach the rules through its own filter of typed text.
   connect(playSound_, &QToolButton::clicked, this, [this] { OnPlaySound(); });
   connect(browse_, &QToolButton::clicked, this, [this] { OnBrowse(); });
   connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
@@ -233,49 +223,62 @@ void CProgramOptions::BuildControls(const QIcon& browseIcon, const QIcon& playIc
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString CProgramOptions::SpeedTitle(int speed) { return QString::asprintf("Play Speed        %d  ", speed); }
+QString CProgramOptions::SpeedTitle(int speed) { return QString::fromStdString(window::SpeedTitle(speed)); }
 
-int CProgramOptions::BetValueIndex() const {
-  const QString text = betValueList_->currentText();
-  if (text.isEmpty()) return -1;
-  return betValueList_->findText(text, Qt::MatchFixedString);
+int CProgramOptions::BetValueIndex() const { return window::BetItemOf(betValueList_->currentText().toStdString()); }
+
+Settings CProgramOptions::Read() const {
+  return {.playSpeed = speed_->value(),
+          .alwaysHint = alwaysHint_->isChecked(),
+          .minimizeToTray = minimizeToTray_->isChecked(),
+          .alwaysOnTop = alwaysOnTop_->isChecked(),
+          .alwaysPlayAgain = alwaysPlayAgain_->isChecked(),
+          .playTime = playTime_->currentIndex(),
+          .betValue = betValueList_->currentIndex(),
+          .betMax = betMax_->isChecked(),
+          .playSoundOnStart = playSoundOnStart_->isChecked(),
+          .soundFile = soundFile_->text().toStdString()};
 }
 
-void CProgramOptions::ApplySoundRule() {
-  const bool on = playSoundOnStart_->isChecked();
-  soundFile_->setEnabled(on);
-  playSound_->setEnabled(on);
-  browse_->setEnabled(on);
-}
-
-void CProgramOptions::ApplyPlayAgainRule() {
-  const bool on = alwaysPlayAgain_->isChecked();
-  playTime_->setEnabled(on);
-  // Not playing again means no time limit; playing again later starts from there.
-  if (playAgainWasChecked_ && !on) playTime_->setCurrentIndex(NeverStop);
-  playAgainWasChecked_ = on;
+void CProgramOptions::Show(const Settings& shown) {
+  {
+    const QSignalBlocker blockers[] = {QSignalBlocker(alwaysHint_),      QSignalBlocker(minimizeToTray_),
+                                       QSignalBlocker(alwaysOnTop_),     QSignalBlocker(alwaysPlayAgain_),
+                                       QSignalBlocker(playTime_),        QSignalBlocker(playSoundOnStart_),
+                                       QSignalBlocker(soundFile_),       QSignalBlocker(speed_),
+                                       QSignalBlocker(betValueList_)};
+    Put(alwaysHint_, shown.alwaysHint);
+    Put(minimizeToTray_, shown.minimizeToTray);
+    Put(alwaysOnTop_, shown.alwaysOnTop);
+    Put(alwaysPlayAgain_, shown.alwaysPlayAgain);
+    Put(playTime_, shown.playTime);
+    Put(playSoundOnStart_, shown.playSoundOnStart);
+    const QString soundFile = QString::fromStdString(shown.soundFile);
+    if (soundFile_->text() != soundFile) soundFile_->setText(soundFile);
+    if (speed_->value() != shown.playSpeed) speed_->setValue(shown.playSpeed);
+    Put(betValueList_, shown.betValue);
+    Put(shown.betMax ? betMax_ : betValue_, true);
+  }
+  UpdateSpeedTitle();
+  const bool sound = rules_.SoundControlsEnabled();
+  soundFile_->setEnabled(sound);
+  playSound_->setEnabled(sound);
+  browse_->setEnabled(sound);
+  playTime_->setEnabled(rules_.PlayTimeEnabled());
 }
 
 void CProgramOptions::UpdateSpeedTitle() { speedGroup_->setTitle(SpeedTitle(speed_->value())); }
 
-void CProgramOptions::OnPlayTimeChosen() {
-  // A time limit only means something when play goes on after each game.
-  alwaysPlayAgain_->setChecked(true);
-}
-
-void CProgramOptions::OnBetValueChosen() { betValue_->setChecked(true); }
-
 void CProgramOptions::OnPlaySound() {
-  const QString text = soundFile_->text();
-  if (text.isEmpty()) return;
-  const QString path = ToQString(ResolveSoundPath(text.toStdString()));
+  const window::SoundToPlay sound = window::SoundNamed(soundFile_->text().toStdString());
+  if (!sound.any) return;
+  const QString path = ToQString(sound.file);
   if (playSoundHook) {
     playSoundHook(path);
     return;
   }
   QUrl source = QUrl::fromLocalFile(path);
-  // An installed program has no sound beside it: the default name plays the one it carries.
-  if (!QFileInfo::exists(path) && text.toStdString() == Settings{}.soundFile)
+  if (sound.builtIn)
     source = QUrl(ui::BuiltInSoundUrl());
   else if (!IsPlayableSoundFile(path))
     return;
@@ -303,44 +306,23 @@ void CProgramOptions::OnBrowse() {
   soundFile_->setText(QFileInfo(chosen).absoluteFilePath());
 }
 
-void CProgramOptions::OnDefault() {
-  const Settings defaults;
-  (defaults.betMax ? betMax_ : betValue_)->setChecked(true);
-  alwaysHint_->setChecked(defaults.alwaysHint);
-  minimizeToTray_->setChecked(defaults.minimizeToTray);
-  alwaysOnTop_->setChecked(defaults.alwaysOnTop);
-  alwaysPlayAgain_->setChecked(defaults.alwaysPlayAgain);
-  playTime_->setCurrentIndex(defaults.playTime);
-  playSoundOnStart_->setChecked(defaults.playSoundOnStart);
-  soundFile_->setText(QString::fromStdString(defaults.soundFile));
-  speed_->setValue(defaults.playSpeed);
-  betValueList_->setCurrentIndex(defaults.betValue);
-  UpdateSpeedTitle();
-  ApplySoundRule();
-  ApplyPlayAgainRule();
-}
+void CProgramOptions::OnDefault() { Show(rules_.Default()); }
 
 void CProgramOptions::OnOK() {
-  const SaveResult saved =
-      SaveSettings(speed_->value(), alwaysHint_->isChecked(), minimizeToTray_->isChecked(), alwaysOnTop_->isChecked(),
-                   alwaysPlayAgain_->isChecked(), playTime_->currentIndex(), BetValueIndex(), betMax_->isChecked(),
-                   playSoundOnStart_->isChecked(), soundFile_->text().toStdString(), settingsFile_);
+  Settings chosen = Read();
+  chosen.betValue = BetValueIndex();
+  const SaveResult saved = rules_.Save(chosen, settingsFile_);
   if (saved) {
     accept();
     return;
   }
   // Closing would silently lose what the user chose; they may fix the cause and retry.
-  const QString file = ToQString(settingsFile_);
-  const QString why = QString::fromStdString(saved.reason);
-  // Where the reason already names the file, the message names it once.
-  const QString text = (why.contains(file) ? QStringLiteral("The options could not be saved: %1.").arg(why)
-                                            : QStringLiteral("The options could not be saved to %1: %2.").arg(file, why)) +
-                       QStringLiteral(" Your choices are still in this dialog.");
+  const QString text = QString::fromStdString(window::SaveFailureText(settingsFile_.string(), saved.reason));
   if (warningHook) {
     warningHook(text);
     return;
   }
-  QMessageBox::warning(this, QString::fromLatin1(DialogTitle), text);
+  QMessageBox::warning(this, QString::fromLatin1(window::OptionsTitle), text);
 }
 
 }  // namespace zelbo

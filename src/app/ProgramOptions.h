@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "play/Settings.h"
+#include "window/Options.h"
 
 class QCheckBox;
 class QComboBox;
@@ -73,17 +74,17 @@ class CProgramOptions final : public QDialog {
 
  private:
   void BuildControls(const QIcon& browseIcon, const QIcon& playIcon);
-  void ApplySoundRule();
-  void ApplyPlayAgainRule();
+  // The options as the controls show them; the bet value is the list's selected item.
+  [[nodiscard]] Settings Read() const;
+  // Puts the controls to what the rules say they show, with the enable states that
+  // follow, without the controls reporting it back as the user's doing.
+  void Show(const Settings& shown);
   void UpdateSpeedTitle();
-  void OnPlayTimeChosen();
-  void OnBetValueChosen();
   void OnPlaySound();
   void OnBrowse();
 
   std::filesystem::path settingsFile_;
-  // Whether "Always play again" was checked when the rule last ran, to see it go off.
-  bool playAgainWasChecked_ = false;
+  window::OptionsRules rules_;
   std::unique_ptr<QSoundEffect> sound_;
 
   QCheckBox* alwaysOnTop_ = nullptr;

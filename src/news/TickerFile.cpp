@@ -140,7 +140,7 @@ void BuildTickerText(const std::vector<TickerItem>& items, const std::vector<std
   bool first = true;
   for (const TickerItem& item : items) {
     if (!IsLive(item, tags, tick, now)) continue;
-    if (!first) out += " ... ";
+    if (!first) out += TickerSeparator;
     out += item.text;
     first = false;
   }

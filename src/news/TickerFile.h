@@ -31,6 +31,10 @@ struct TickerItem {
 // the items before it stay and the result is false. Otherwise true.
 bool ParseTickerFile(std::string_view fileText, std::vector<TickerItem>& items);
 
+// Between two items of the line, and between its end and its start again when it
+// scrolls round.
+inline constexpr char TickerSeparator[] = " ... ";
+
 // Appends to `out` the texts of the items live at `now` and `tick` (seconds since the
 // ticker appeared), in file order, joined by " ... ". An item is live when its tag is
 // one of `tags`, start <= now <= end, and tick < lifetime.

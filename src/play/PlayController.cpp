@@ -120,7 +120,7 @@ void PlayController::MonitorGame() {
     UpdateCounters(state);
     status_.SetStateCode(state);
   }
-  SetLine(StateLine, "Monitoring game...");
+  SetLine(StateLine, MonitoringGameText);
 }
 
 void PlayController::OnShowHint() {

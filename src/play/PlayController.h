@@ -35,6 +35,8 @@ enum PlayTimer : int {
 
 // Status lines of the main window.
 enum StatusLine : int { StateLine = 0, ElapsedLine = 1, SpinsLine = 2, BestLine = 3, TokensLine = 4 };
+// The state line while the located game is followed.
+inline constexpr char MonitoringGameText[] = "Monitoring game...";
 
 // Sets and kills the main window's timers; the event loop later calls OnTimer.
 class TimerHost {

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/Text.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #elif __has_include(<unistd.h>)
@@ -49,15 +51,6 @@ std::string_view Trim(std::string_view s) {
 std::string_view UpToNul(std::string_view s) { return s.substr(0, s.find('\0')); }
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // What one line of the file is.
 struct LineView {
@@ -242,7 +235,7 @@ void ProfileFile::Parse(std::string_view text) {
 std::optional<ProfileFile::SectionSpan> ProfileFile::FindSection(std::string_view section) const {
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const LineView line = Classify(lines_[i].text);
-    if (line.kind != LineView::Kind::Section || !SameIgnoringCase(line.name, section)) continue;
+    if (line.kind != LineView::Kind::Section || !EqualsIgnoringCase(line.name, section)) continue;
     std::size_t end = i + 1;
     while (end < lines_.size() && Classify(lines_[end].text).kind != LineView::Kind::Section) ++end;
     return SectionSpan{i, end};
@@ -253,7 +246,7 @@ std::optional<ProfileFile::SectionSpan> ProfileFile::FindSection(std::string_vie
 std::optional<std::size_t> ProfileFile::FindKey(const SectionSpan& span, std::string_view key) const {
   for (std::size_t i = span.header + 1; i < span.end; ++i) {
     const LineView line = Classify(lines_[i].text);
-    if (line.kind == LineView::Kind::Entry && SameIgnoringCase(line.name, key)) return i;
+    if (line.kind == LineView::Kind::Entry && EqualsIgnoringCase(line.name, key)) return i;
   }
   return std::nullopt;
 }

@@ -13,8 +13,9 @@
 #include <QSysInfo>
 #include <QVBoxLayout>
 
-#include "support/Sites.h"
 #include "support/UrlOpener.h"
+#include "window/Sites.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo::support {
 namespace {
@@ -37,7 +38,7 @@ void SetSupportContext(SupportContext context) { Context() = std::move(context);
 
 std::string BugReportText(std::string_view context, WindowHandle window) {
   const SupportContext& c = Context();
-  std::string text = "Program: Murkwell Zelbo 2.4 - Vantro version (zelbo " ZELBO_VERSION ")\n";
+  std::string text = std::string("Program: ") + window::MainWindowTitle + " (zelbo " ZELBO_VERSION ")\n";
   text += "Platform: " + QSysInfo::prettyProductName().toStdString() + ", " +
           QGuiApplication::platformName().toStdString() + "\n";
   text += "Reported from: " + std::string(context) + "\n";

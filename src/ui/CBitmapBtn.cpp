@@ -31,12 +31,7 @@ void CBitmapBtn::LoadHandCursor() {
   handCursor_ = true;
 }
 
-CBitmapBtn::Picture CBitmapBtn::CurrentPicture() const {
-  if (isDown()) return Picture::Pressed;
-  if (hover_) return Picture::Hover;
-  if (!isEnabled()) return Picture::Disabled;
-  return Picture::Normal;
-}
+CBitmapBtn::Picture CBitmapBtn::CurrentPicture() const { return window::ButtonPicture(isDown(), hover_, isEnabled()); }
 
 void CBitmapBtn::paintEvent(QPaintEvent* /*event*/) {
   const QImage& picture = PictureImage(CurrentPicture());
@@ -75,8 +70,8 @@ void CBitmapBtn::SetHover(bool hover) {
 }
 
 bool CBitmapBtn::MayLight() const {
-  const bool applicationActive = QApplication::activeWindow() != nullptr;
-  return applicationActive && isEnabled() && !(QGuiApplication::mouseButtons() & Qt::LeftButton);
+  return window::MayLight(QApplication::activeWindow() != nullptr, isEnabled(),
+                          QGuiApplication::mouseButtons() & Qt::LeftButton);
 }
 
 }  // namespace zelbo::ui

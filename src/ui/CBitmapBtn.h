@@ -9,16 +9,19 @@
 
 #include <array>
 
+#include "window/Buttons.h"
+
 namespace zelbo::ui {
 
 class CBitmapBtn : public QPushButton {
  public:
-  enum class Picture { Normal, Hover, Pressed, Disabled };
+  using Picture = window::Picture;
 
   explicit CBitmapBtn(QWidget* parent = nullptr);
 
   // Four bitmap resource numbers. Drops the hover lighting; does not repaint.
   void SetBitmaps(int normal, int hover, int pressed, int disabled);
+  void SetPictures(const window::PictureSet& set) { SetBitmaps(set.normal, set.hover, set.pressed, set.disabled); }
   // The hand-shaped pointer, taken once.
   void LoadHandCursor();
 

@@ -5,30 +5,11 @@
 #include <QResizeEvent>
 
 #include "ui/CBufferDC.h"
+#include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
+#include "window/Buttons.h"
 
 namespace zelbo::ui {
-namespace {
-
-struct PictureSet {
-  int normal, hover, pressed, disabled;
-};
-
-constexpr PictureSet AutoPlayIdle{150, 151, 152, 164};
-constexpr PictureSet AutoPlayStop{153, 154, 155, 159};
-constexpr PictureSet PlayHint{144, 145, 146, 162};
-constexpr PictureSet ShowHint{147, 148, 149, 163};
-constexpr PictureSet CollapseExpanded{138, 139, 140, 160};
-constexpr PictureSet CollapseCollapsed{141, 142, 143, 161};
-
-void Apply(CBitmapBtn& button, const PictureSet& set) {
-  button.SetBitmaps(set.normal, set.hover, set.pressed, set.disabled);
-}
-
-// Right and bottom excluded, as the slots are laid out.
-QRect Span(int left, int top, int right, int bottom) { return {left, top, right - left, bottom - top}; }
-
-}  // namespace
 
 CSkinDialog::CSkinDialog(int skinBitmap, QWidget* parent)
     : QDialog(parent),
@@ -43,6 +24,16 @@ CSkinDialog::CSkinDialog(int skinBitmap, QWidget* parent)
 
 CSkinDialog::~CSkinDialog() = default;
 
+CBitmapBtn* CSkinDialog::Button(int controlId) {
+  switch (controlId) {
+    case window::IdAutoPlay: return &autoPlayButton;
+    case window::IdPlayHint: return &playHintButton;
+    case window::IdShowHint: return &showHintButton;
+    case window::IdCollapse: return &collapseButton;
+    default: return nullptr;
+  }
+}
+
 bool CSkinDialog::SetStatusText(unsigned slot, const QString& text, bool redraw) {
   if (slot >= SlotCount) return false;
   statusTexts_[slot] = text;
@@ -55,15 +46,10 @@ QString CSkinDialog::StatusText(unsigned slot) const { return slot < SlotCount ?
 QRect CSkinDialog::TextRect(unsigned slot) const { return slot < SlotCount ? textRects_[slot] : QRect(); }
 
 void CSkinDialog::SetAutoPlayLook(bool playing) {
-  if (playing) {
-    Apply(autoPlayButton, AutoPlayStop);
-    showHintButton.setEnabled(false);
-    playHintButton.setEnabled(false);
-  } else {
-    Apply(autoPlayButton, AutoPlayIdle);
-    showHintButton.setEnabled(expanded);
-    playHintButton.setEnabled(true);
-  }
+  const window::AutoPlayLook look = window::AutoPlayLookFor(playing, expanded);
+  autoPlayButton.SetPictures(look.autoPlay);
+  showHintButton.setEnabled(look.showHintEnabled);
+  playHintButton.setEnabled(look.playHintEnabled);
   autoPlayButton.update();
   showHintButton.update();
   playHintButton.update();
@@ -71,7 +57,7 @@ void CSkinDialog::SetAutoPlayLook(bool playing) {
 }
 
 void CSkinDialog::SetCollapseLook(bool isExpanded) {
-  Apply(collapseButton, isExpanded ? CollapseExpanded : CollapseCollapsed);
+  collapseButton.SetPictures(window::CollapseButtonPictures(isExpanded));
   collapseButton.update();
   update();
 }
@@ -90,10 +76,8 @@ bool CSkinDialog::OnInitDialog() {
   expanded = true;
   const QSize area = SkinAreaSize();
   if (area.height() > 0) ComputeTextRects(area.width(), area.height());
-  Apply(autoPlayButton, AutoPlayIdle);
-  Apply(playHintButton, PlayHint);
-  Apply(showHintButton, ShowHint);
-  Apply(collapseButton, CollapseExpanded);
+  for (const window::StartLook& look : window::StartLooks)
+    if (CBitmapBtn* button = Button(look.controlId)) button->SetPictures(look.pictures);
   return true;
 }
 
@@ -121,8 +105,7 @@ void CSkinDialog::SetSkinMenuBar(QMenuBar* menuBar) {
 
 void CSkinDialog::CreateTextFont(const QString& face, int points, bool bold, bool italic) {
   textFont_ = std::make_unique<QFont>(face);
-  // Points at the classic 96 pixels per inch, so the text fits its slots on any screen.
-  textFont_->setPixelSize(qRound(points * 96.0 / 72.0));
+  textFont_->setPixelSize(window::TextPixelSize(points));
   textFont_->setWeight(bold ? QFont::Bold : QFont::Normal);
   textFont_->setItalic(italic);
 }
@@ -140,12 +123,12 @@ void CSkinDialog::paintEvent(QPaintEvent* /*event*/) {
     dc.drawImage(target.topLeft(), skin_, QRect(QPoint(0, SkinSourceRow()), area));
   }
 
-  if (!textFont_) CreateTextFont(QStringLiteral("Arial"), 10, false, false);
+  if (!textFont_) CreateTextFont(QString::fromLatin1(window::TextFace), window::TextPoints, false, false);
   dc.setFont(*textFont_);
   for (unsigned slot = 0; slot < SlotCount; ++slot) {
     if (statusTexts_[slot].isEmpty()) continue;
     const QRect rect = textRects_[slot].translated(0, skinTop_);
-    dc.setPen(slot < 2 ? Qt::white : Qt::black);
+    dc.setPen(ToQColor(window::SlotColour(int(slot))));
     dc.setClipRect(rect);
     dc.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, statusTexts_[slot]);
   }
@@ -160,9 +143,8 @@ void CSkinDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void CSkinDialog::ComputeTextRects(int w, int h) {
-  textRects_ = {Span(9, h - 19, w - 75, h - 2), Span(w - 59, h - 19, w, h - 4),
-                Span(w - 218, h - 135, w - 116, h - 120), Span(w - 115, h - 134, w - 5, h - 121),
-                Span(w - 218, h - 120, w - 5, h - 105)};
+  const auto rects = window::SlotRects({w, h});
+  for (std::size_t slot = 0; slot < rects.size(); ++slot) textRects_[slot] = ToQRect(rects[slot]);
 }
 
 }  // namespace zelbo::ui

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ui/CBitmapBtn.h"
+#include "window/Skin.h"
 
 class QMenuBar;
 
@@ -23,7 +24,7 @@ namespace zelbo::ui {
 
 class CSkinDialog : public QDialog {
  public:
-  static constexpr int SlotCount = 5;
+  static constexpr int SlotCount = window::SlotCount;
 
   explicit CSkinDialog(int skinBitmap, QWidget* parent = nullptr);
   ~CSkinDialog() override;
@@ -44,7 +45,7 @@ class CSkinDialog : public QDialog {
   [[nodiscard]] bool IsExpanded() const { return expanded; }
   [[nodiscard]] int CollapseOffset() const { return collapseOffset; }
   // The skin row shown at the skin area's top: 0 expanded, the collapse offset collapsed.
-  [[nodiscard]] int SkinSourceRow() const { return expanded ? 0 : collapseOffset; }
+  [[nodiscard]] int SkinSourceRow() const { return window::SkinSourceRow(expanded, collapseOffset); }
   [[nodiscard]] const QImage& Skin() const { return skin_; }
   // Where the skin's top-left corner lies in the dialog.
   [[nodiscard]] int SkinTop() const { return skinTop_; }
@@ -54,6 +55,8 @@ class CSkinDialog : public QDialog {
   void PlaceInSkin(QWidget* child, const QRect& skinRect);
   [[nodiscard]] QRect SkinRectOf(const QWidget* child) const;
 
+  // The button bound to a control number, or null.
+  [[nodiscard]] CBitmapBtn* Button(int controlId);
   CBitmapBtn& AutoPlayButton() { return autoPlayButton; }
   CBitmapBtn& PlayHintButton() { return playHintButton; }
   CBitmapBtn& ShowHintButton() { return showHintButton; }

@@ -33,7 +33,7 @@ bool MayFetch(const QUrl& url) {
 }
 
 // Between the end of the line and its start again when it scrolls round.
-constexpr QLatin1StringView Separator(" ... ");
+constexpr QLatin1StringView Separator(TickerSeparator, sizeof(TickerSeparator) - 1);
 
 // Characters after a prefix that are laid out with it when it is measured: shaping
 // looks at a character's neighbours (kerning, ligatures, joined letters), so a prefix
@@ -69,14 +69,12 @@ int FittingChars(const QFontMetrics& metrics, int size, const Head& head, int wi
   return low;
 }
 
-// The first `count` characters of what a paint shows from `from` on: the line's tail
-// and, once the tail is shorter than the strip, the separator and the line again.
-QString Shown(const QString& line, int from, bool wrapped, int count) {
-  QString shown = line.mid(from, count);
-  if (wrapped && shown.size() < count) {
-    shown += Separator.left(count - shown.size());
-    shown += QStringView(line).left(count - shown.size());
-  }
+// The first `count` characters of what a paint shows.
+QString Shown(const QString& line, const window::NewsScroll::Paint& paint, int count) {
+  const window::ShownPieces pieces = window::PiecesShown(int(line.size()), paint, count, int(Separator.size()));
+  QString shown = line.mid(pieces.tailFrom, pieces.tailCount);
+  shown += Separator.left(pieces.separatorCount);
+  shown += QStringView(line).left(pieces.headCount);
   return shown;
 }
 
@@ -209,8 +207,9 @@ void StatusBarTicker::OnDownloaded() {
 }
 
 void StatusBarTicker::ShowStrip(const QByteArray& file) {
-  ParseTickerFile(std::string_view(file.constData(), std::size_t(file.size())), items_);
-  if (items_.empty()) return Fail(TickerFileEmpty);
+  std::vector<TickerItem> items;
+  ParseTickerFile(std::string_view(file.constData(), std::size_t(file.size())), items);
+  if (items.empty()) return Fail(TickerFileEmpty);
   QWidget* parent = parent_;
   QWidget* placeholder =
       parent ? parent->findChild<QWidget*>(QString::number(placeholderId_), Qt::FindDirectChildrenOnly) : nullptr;
@@ -225,10 +224,11 @@ void StatusBarTicker::ShowStrip(const QByteArray& file) {
     delete strip_.data();
     return Fail(TickerNoWindow);
   }
-  tickCount_ = 0;
-  scrollIndex_ = 0;
-  Compose(0);
-  if (!text_.isEmpty()) {
+  line_ = window::NewsLine(tags_);
+  scroll_ = {};
+  const bool live = line_.Begin(std::move(items), std::time(nullptr));
+  TakeLine();
+  if (live) {
     strip_->raise();
     strip_->show();
     if (onShown_) onShown_();
@@ -237,16 +237,14 @@ void StatusBarTicker::ShowStrip(const QByteArray& file) {
   if (timings_.rebuildMs > 0) rebuildTimer_.start(timings_.rebuildMs);
 }
 
-void StatusBarTicker::Compose(std::int32_t tick) {
-  std::string line;
-  BuildTickerText(items_, tags_, tick, std::time(nullptr), line);
-  // Most rebuilds give the same line again; it is converted and measured only when new.
-  if (line != composed_) {
-    composed_ = std::move(line);
-    text_ = QString::fromStdString(composed_);
+void StatusBarTicker::TakeLine() {
+  // Most rebuilds give the same line again.
+  if (line_.Revision() != lineRevision_) {
+    lineRevision_ = line_.Revision();
+    text_ = QString::fromStdString(line_.Text());
     lineFitValid_ = false;
   }
-  if (scrollIndex_ >= text_.size()) scrollIndex_ = 0;
+  scroll_.LineChanged(int(text_.size()));
 }
 
 void StatusBarTicker::OnRepaintTimer() {
@@ -259,9 +257,9 @@ void StatusBarTicker::OnRepaintTimer() {
 
 void StatusBarTicker::OnRebuildTimer() {
   if (!strip_) return RemoveStrip();
-  Compose(tickCount_);
-  if (text_.isEmpty()) RemoveStrip();
-  ++tickCount_;
+  const bool live = line_.Rebuild(std::time(nullptr));
+  TakeLine();
+  if (!live) RemoveStrip();
 }
 
 void StatusBarTicker::RemoveStrip() {
@@ -278,7 +276,6 @@ QString StatusBarTicker::VisibleText() const {
 QString StatusBarTicker::NextDrawnText(const QFontMetrics& metrics, const QFont& font, int width) {
   const QString& line = text_;
   const int length = int(line.size());
-  if (scrollIndex_ >= length) scrollIndex_ = 0;
   // Whether the line fits, and where its tail is followed by its start, depend on the
   // line, the font and the width only: measured once for them, not on every paint.
   if (!lineFitValid_ || lineFitWidth_ != width || lineFitFont_ != font) {
@@ -288,25 +285,15 @@ QString StatusBarTicker::NextDrawnText(const QFontMetrics& metrics, const QFont&
     lineFitFont_ = font;
     lineFitValid_ = true;
   }
-
-  int from = 0;
-  bool wrapped = false;
-  int size = length;
-  if (lineFit_ < length) {
-    from = scrollIndex_;
-    wrapped = length - from < lineFit_;
-    size = length - from + (wrapped ? int(Separator.size()) + length : 0);
-    ++scrollIndex_;
-    // A character outside the basic plane is two units; never start a paint between them.
-    if (scrollIndex_ < length && line[scrollIndex_].isLowSurrogate()) ++scrollIndex_;
-    if (scrollIndex_ >= length) scrollIndex_ = 0;
-  }
+  // A character outside the basic plane is two units; no paint starts between them.
+  const window::NewsScroll::Paint paint =
+      scroll_.Next(length, lineFit_, [&](int unit) { return line[unit].isLowSurrogate(); });
   shownLine_ = line;
-  shownFrom_ = from;
-  shownWrapped_ = wrapped;
+  shownFrom_ = paint.from;
+  shownWrapped_ = paint.wrapped;
   // What reaches into the strip, and one more character cut at its right edge.
-  const auto head = [&](int count) { return Shown(line, from, wrapped, count); };
-  return head(FittingChars(metrics, size, head, width, laidOut_) + 1);
+  const auto head = [&](int count) { return Shown(line, paint, count); };
+  return head(FittingChars(metrics, paint.size, head, width, laidOut_) + 1);
 }
 
 void StatusBarTicker::Paint(QWidget& strip) {

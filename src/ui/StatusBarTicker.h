@@ -3,8 +3,9 @@
 // web site scroll past, one character per repaint, over a hidden placeholder child of
 // the window. The file is fetched once at start into memory; each second the line is
 // composed again from the items still live, and when none is left the strip goes for
-// the rest of the run. Nothing is interactive and failures are silent: LastError()
-// says why the strip did not appear.
+// the rest of the run (window/NewsStrip.h has those rules; here Qt fetches, measures
+// and draws). Nothing is interactive and failures are silent: LastError() says why the
+// strip did not appear.
 
 #include <QColor>
 #include <QFont>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "news/TickerFile.h"
+#include "window/NewsStrip.h"
 
 class QFontMetrics;
 class QNetworkAccessManager;
@@ -27,22 +29,22 @@ class QNetworkReply;
 
 namespace zelbo::ui {
 
-inline constexpr char TickerDownloadFailed[] = "Failed to download ticker file";
-inline constexpr char TickerOpenFailed[] = "Failed to open ticker file";
-inline constexpr char TickerFileEmpty[] = "Ticker file is empty";
-inline constexpr char TickerNoPlaceholder[] = "Wrong resource ID or window handle";
-inline constexpr char TickerNoSize[] = "Failed to get size of the status bar";
-inline constexpr char TickerNoWindow[] = "Failed to create ticker window";
+using window::TickerDownloadFailed;
+using window::TickerFileEmpty;
+using window::TickerNoPlaceholder;
+using window::TickerNoSize;
+using window::TickerNoWindow;
+using window::TickerOpenFailed;
 
 class StatusBarTicker : public QObject {
  public:
   // The largest file taken; anything longer is dropped while it arrives.
-  static constexpr qint64 MaxFileSize = 64 * 1024;
+  static constexpr qint64 MaxFileSize = qint64(window::NewsMaxFileSize);
 
   struct Timings {
-    int downloadMs = 15000;  // the whole download, from Start on
-    int repaintMs = 150;     // one character of scrolling; 0 stops the timer
-    int rebuildMs = 1000;    // one tick of the items' lifetimes; 0 stops the timer
+    int downloadMs = window::NewsDownloadMs;  // the whole download, from Start on
+    int repaintMs = window::NewsScrollMs;     // one character of scrolling; 0 stops the timer
+    int rebuildMs = window::NewsRebuildMs;    // one tick of the items' lifetimes; 0 stops the timer
   };
 
   explicit StatusBarTicker(QObject* owner = nullptr);
@@ -70,17 +72,17 @@ class StatusBarTicker : public QObject {
   [[nodiscard]] bool HasEnded() const { return ended_; }
   // The strip while it exists (also before it is shown), else null.
   [[nodiscard]] QWidget* Strip() const { return strip_; }
-  [[nodiscard]] const std::vector<TickerItem>& Items() const { return items_; }
+  [[nodiscard]] const std::vector<TickerItem>& Items() const { return line_.Items(); }
   // The composed line, all live items joined.
   [[nodiscard]] const QString& Text() const { return text_; }
   // Where the next paint starts when the line does not fit.
-  [[nodiscard]] int ScrollIndex() const { return scrollIndex_; }
+  [[nodiscard]] int ScrollIndex() const { return scroll_.Index(); }
   // What the last paint drew from its left edge on (cut at the right edge on screen).
   [[nodiscard]] QString VisibleText() const;
   // Characters the last paint gave the text engine to lay out, measured and drawn.
   [[nodiscard]] qsizetype LaidOutChars() const { return laidOut_; }
   // Rebuilds done so far.
-  [[nodiscard]] std::int32_t TickCount() const { return tickCount_; }
+  [[nodiscard]] std::int32_t TickCount() const { return line_.TickCount(); }
 
  private:
   class StripWidget;
@@ -93,7 +95,8 @@ class StatusBarTicker : public QObject {
   void OnRedirected(const QUrl& target);
   void OnDownloaded();
   void ShowStrip(const QByteArray& file);
-  void Compose(std::int32_t tick);
+  // Takes the line the rules composed, converted and measured only when new.
+  void TakeLine();
   void OnRepaintTimer();
   void OnRebuildTimer();
   void RemoveStrip();
@@ -122,10 +125,11 @@ class StatusBarTicker : public QObject {
   bool dropped_ = false;
   QTimer deadline_;
 
-  std::vector<TickerItem> items_;
+  window::NewsLine line_{{}};
+  std::uint64_t lineRevision_ = 0;
+  window::NewsScroll scroll_;
   QPointer<QWidget> placeholder_;
   QPointer<QWidget> strip_;
-  std::string composed_;
   QString text_;
   // How many leading characters of text_ fit in the strip, in lineFitFont_ and
   // lineFitWidth_ pixels.
@@ -138,9 +142,7 @@ class StatusBarTicker : public QObject {
   QString shownLine_;
   int shownFrom_ = 0;
   bool shownWrapped_ = false;
-  int scrollIndex_ = 0;
   qsizetype laidOut_ = 0;
-  std::int32_t tickCount_ = 0;
   QTimer repaintTimer_;
   QTimer rebuildTimer_;
 };

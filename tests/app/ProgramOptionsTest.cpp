@@ -25,30 +25,15 @@
 
 #include "app/ProgramOptions.h"
 #include "play/SettingsStore.h"
+#include "tests/support/SettingsCases.h"
 #include "tests/support/TempFolder.h"
 #include "ui/UiResources.h"
 
 namespace zelbo {
 namespace {
 
-auto Fields(const Settings& s) {
-  return std::tuple(s.playSpeed, s.alwaysHint, s.minimizeToTray, s.alwaysOnTop, s.alwaysPlayAgain, s.playTime,
-                    s.betValue, s.betMax, s.playSoundOnStart, s.soundFile);
-}
-
-// Options that differ from the defaults in every field.
-Settings Unusual() {
-  return {.playSpeed = 9,
-          .alwaysHint = false,
-          .minimizeToTray = true,
-          .alwaysOnTop = false,
-          .alwaysPlayAgain = true,
-          .playTime = 2,
-          .betValue = 5,
-          .betMax = false,
-          .playSoundOnStart = true,
-          .soundFile = "/sounds/ring.wav"};
-}
+using test::Fields;
+using test::Unusual;
 
 void Save(const Settings& s, const std::filesystem::path& file) {
   ASSERT_TRUE(SaveSettings(s.playSpeed, s.alwaysHint, s.minimizeToTray, s.alwaysOnTop, s.alwaysPlayAgain, s.playTime,

@@ -46,6 +46,7 @@
 #include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
 #include "ui/UiResources.h"
+#include "window/StatusTexts.h"
 
 namespace zelbo {
 namespace {
@@ -444,7 +445,7 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   first.start(ZELBO_PROGRAM, arguments);
   ASSERT_TRUE(first.waitForStarted(5000));
   WId id = 0;
-  ASSERT_SOON((id = FindClient(MainWindowTitle)) != 0, 10000);
+  ASSERT_SOON((id = FindClient(window::MainWindowTitle)) != 0, 10000);
   Output("xdotool windowminimize " + std::to_string(id));
   ASSERT_SOON(Property(id, "WM_STATE").find("Iconic") != std::string::npos, 5000);
 
@@ -455,7 +456,7 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_TRUE(second.readAllStandardOutput().contains("brought forward"));
   ASSERT_SOON(Property(id, "WM_STATE").find("Normal") != std::string::npos, 5000);
-  EXPECT_EQ(FindClient(MainWindowTitle), id) << "still one window";
+  EXPECT_EQ(FindClient(window::MainWindowTitle), id) << "still one window";
 
   // The console commands are never held back by the window.
   QProcess command;

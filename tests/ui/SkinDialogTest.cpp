@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "tests/ui/Rendering.h"
+#include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
 
 namespace zelbo::ui {
@@ -110,29 +111,24 @@ TEST(SkinDialog, MenuBarSitsAboveTheSkin) {
   EXPECT_EQ(bar->geometry(), QRect(0, 0, Width + 50, dialog.SkinTop()));
 }
 
+// The slots' places are the window rules' (tests/window); here they follow the skin
+// area below a menu bar as the window is resized.
 TEST(SkinDialog, TextRectsFollowTheSkinArea) {
-  struct Case { QSize area; std::array<QRect, 5> rects; };
-  const Case cases[] = {
-      {{227, 328},
-       {QRect(9, 309, 143, 17), QRect(168, 309, 59, 15), QRect(9, 193, 102, 15), QRect(112, 194, 110, 13),
-        QRect(9, 208, 213, 15)}},
-      {{250, 100},
-       {QRect(9, 81, 166, 17), QRect(191, 81, 59, 15), QRect(32, -35, 102, 15), QRect(135, -34, 110, 13),
-        QRect(32, -20, 213, 15)}},
-  };
+  const QSize areas[] = {{227, 328}, {250, 100}};
   for (bool menu : {false, true}) {
     Dialog dialog;
     if (menu) dialog.SetSkinMenuBar(OneMenu());
-    for (const Case& c : cases) {
-      dialog.resize(c.area.width(), c.area.height() + dialog.SkinTop());
+    for (const QSize& area : areas) {
+      dialog.resize(area.width(), area.height() + dialog.SkinTop());
       test::Rendered(dialog);
+      const auto rects = window::SlotRects(FromQSize(area));
       for (unsigned slot = 0; slot < 5; ++slot)
-        EXPECT_EQ(dialog.TextRect(slot), c.rects[slot]) << "slot " << slot << " menu " << menu;
+        EXPECT_EQ(dialog.TextRect(slot), ToQRect(rects[slot])) << "slot " << slot << " menu " << menu;
     }
     // A window with no room below the menu bar keeps the last slots.
     dialog.resize(250, dialog.SkinTop());
     test::Rendered(dialog);
-    EXPECT_EQ(dialog.TextRect(0), cases[1].rects[0]);
+    EXPECT_EQ(dialog.TextRect(0), QRect(9, 81, 166, 17));
   }
 }
 
