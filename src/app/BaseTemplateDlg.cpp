@@ -22,6 +22,7 @@
 #include "play/SettingsStore.h"
 #include "support/Support.h"
 #include "support/UrlOpener.h"
+#include "ui/DialogPlace.h"
 #include "ui/QtGeometry.h"
 #include "ui/UiResources.h"
 #include "window/Buttons.h"
@@ -229,6 +230,7 @@ void CBaseTemplateDlg::OnCommand(int id) {
       break;
     case window::Command::About: {
       CAboutDlg about(this);
+      ui::PlaceOverOwner(about, this);
       about.exec();
       break;
     }
@@ -262,6 +264,7 @@ void CBaseTemplateDlg::RunOptions() {
   // Owned by this window, so the window manager keeps it above a window that is always
   // on top. Opened from the tray, it shows while this window stays hidden.
   CProgramOptions options(settings_, settingsFile_, browseIcon_, playIcon_, this);
+  ui::PlaceOverOwner(options, this);
   if (options.exec() != QDialog::Accepted) return;
   LoadSettings(settings_, settingsFile_);
   ApplyAlwaysOnTop(false);

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "support/UrlOpener.h"
+#include "ui/DialogPlace.h"
 #include "window/Sites.h"
 #include "window/StatusTexts.h"
 
@@ -94,6 +95,7 @@ void BugReport(std::string_view context, WindowHandle window) {
   // The class is set before the window is shown, so the window manager lists it so.
   if (Context().platform) Context().platform->SetWindowClass(WindowHandle(dialog->winId()), BugReportClass);
   OpenWindow() = dialog;
+  ui::PlaceOverOwner(*dialog, Context().owner);
   dialog->show();
 }
 

@@ -218,13 +218,21 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
       QWidget* dialog = c.modal ? QApplication::activeModalWidget() : support::BugReportWindow();
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
-      // The window manager places the dialog once it is mapped, and Qt may hear of
-      // its place a moment later (for a while it can even say 0, 0): the overlap is
-      // asked afresh at each look.
+      // The window manager places the dialog once it is mapped, and Qt hears of the
+      // place a moment later: the overlap is asked afresh at each look. (Left to
+      // place it itself, openbox now and then put it in the screen's corner.)
       auto overlap = [&] { return dialog->geometry() & w.frameGeometry(); };
-      ASSERT_SOON(!overlap().isEmpty(), 5000) << "the dialog opens over the window";
+      const bool over = QTest::qWaitFor([&] { return !overlap().isEmpty(); }, 5000);
+      auto text = [](QRect r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      ASSERT_TRUE(over) << "the dialog opens over the window: dialog at " << text(dialog->geometry()) << ", window at "
+                        << text(w.frameGeometry());
       ASSERT_SOON(StackingPlace(*dialog) >= 0 && StackingPlace(*dialog) < StackingPlace(w), 5000);
       ASSERT_SOON(ShownShare(*dialog, overlap()) > 0.95, 5000);
+      // Its title bar is on the screen, where the user can take it.
+      EXPECT_GE(dialog->frameGeometry().top(), dialog->screen()->geometry().top());
       SaveScreen(dialog->frameGeometry() | w.frameGeometry(), c.name);
       checked = true;
       dialog->close();

@@ -633,11 +633,24 @@ TEST_F(X11CaptureTest, AWholeScreenReadBetweenMidSizedReadsKeepsTheSegmentItsSiz
   ASSERT_TRUE(desktop->CaptureScreen(0, 0, 600, 400, viaShm));
   const std::size_t usual = desktop->SharedMemoryBytes();
   ASSERT_GE(usual, std::size_t(600) * 400 * 4);
-  ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, viaShm));
-  EXPECT_EQ(desktop->SharedMemoryBytes(), usual);
-  ASSERT_TRUE(plain->CaptureScreen(0, 0, screen.width, screen.height, viaPlain));
-  EXPECT_TRUE(std::equal(viaShm.Pixels().begin(), viaShm.Pixels().end(), viaPlain.Pixels().begin(),
-                         viaPlain.Pixels().end()));
+  // The plain read lies between two through the segment that agree, so that nothing
+  // on the screen (the window manager still drawing a frame on a busy machine) changed
+  // meanwhile.
+  auto same = [](const PlatformBitmap& a, const PlatformBitmap& b) {
+    return std::equal(a.Pixels().begin(), a.Pixels().end(), b.Pixels().begin(), b.Pixels().end());
+  };
+  PlatformBitmap again;
+  bool settled = false;
+  for (int attempt = 0; attempt < 20 && !settled; ++attempt) {
+    if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, viaShm));
+    EXPECT_EQ(desktop->SharedMemoryBytes(), usual);
+    ASSERT_TRUE(plain->CaptureScreen(0, 0, screen.width, screen.height, viaPlain));
+    ASSERT_TRUE(desktop->CaptureScreen(0, 0, screen.width, screen.height, again));
+    settled = same(viaShm, again);
+  }
+  ASSERT_TRUE(settled) << "the screen kept changing";
+  EXPECT_TRUE(same(viaShm, viaPlain));
   const Rect area = client->ClientArea(w);
   EXPECT_EQ(viaShm.GetPixel(area.left + 5, area.top + 5), kRed);
   EXPECT_EQ(viaShm.GetPixel(area.right - 5, area.bottom - 5), kYellow);
