@@ -16,14 +16,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "news/NewsFetch.h"
 #include "news/TickerFile.h"
 
 class QFontMetrics;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace zelbo::ui {
 
@@ -37,10 +38,10 @@ inline constexpr char TickerNoWindow[] = "Failed to create ticker window";
 class StatusBarTicker : public QObject {
  public:
   // The largest file taken; anything longer is dropped while it arrives.
-  static constexpr qint64 MaxFileSize = 64 * 1024;
+  static constexpr qint64 MaxFileSize = qint64(NewsMaxBytes);
 
   struct Timings {
-    int downloadMs = 15000;  // the whole download, from Start on
+    int downloadMs = int(NewsTimeLimit.count());  // the whole download, from Start on
     int repaintMs = 150;     // one character of scrolling; 0 stops the timer
     int rebuildMs = 1000;    // one tick of the items' lifetimes; 0 stops the timer
   };
@@ -87,12 +88,8 @@ class StatusBarTicker : public QObject {
 
   void Fail(const char* error);
   void End();
-  void Drop();
-  void CheckLength();
-  void Receive();
-  void OnRedirected(const QUrl& target);
-  void OnDownloaded();
-  void ShowStrip(const QByteArray& file);
+  void OnDownloaded(const FetchResult& result);
+  void ShowStrip(std::string_view file);
   void Compose(std::int32_t tick);
   void OnRepaintTimer();
   void OnRebuildTimer();
@@ -116,11 +113,7 @@ class StatusBarTicker : public QObject {
   bool started_ = false;
   bool ended_ = false;
 
-  QNetworkAccessManager* network_ = nullptr;
-  QNetworkReply* reply_ = nullptr;
-  QByteArray received_;
-  bool dropped_ = false;
-  QTimer deadline_;
+  std::unique_ptr<NewsFetch> fetch_;
 
   std::vector<TickerItem> items_;
   QPointer<QWidget> placeholder_;
