@@ -10,12 +10,18 @@
 //   std::unique_ptr<NewsFetch> Make();
 //   // Runs the event loop until `done` holds or the time is up; whether it held.
 //   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit);
+//   // The body at an https address fetched by the platform's own means with every
+//   // certificate error ignored, or nothing: the control that shows the platform
+//   // speaks TLS with the test's server.
+//   std::optional<std::string> FetchIgnoringCertificates(const std::string& url);
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -230,8 +236,26 @@ TYPED_TEST_P(NewsFetchContract, CallbackMayDestroyTheFetch) {
   EXPECT_EQ(body, NewsFile);
 }
 
+// Certificates are checked: an https server that nobody vouches for is refused, though
+// the platform reaches it when told to ignore certificate errors. The server is
+// tests/news/with_tls_server.py's, which its own ctest entry runs this test beside.
+TYPED_TEST_P(NewsFetchContract, UntrustedCertificateIsRefused) {
+  const char* url = std::getenv("ZELBO_TLS_NEWS_URL");
+  const char* body = std::getenv("ZELBO_TLS_NEWS_BODY");
+  if (!url || !body) GTEST_SKIP() << "no https server: run under tests/news/with_tls_server.py";
+  ASSERT_EQ(this->harness.FetchIgnoringCertificates(url), std::optional<std::string>(body))
+      << "the server cannot be reached even ignoring its certificate";
+  typename TestFixture::Outcome outcome;
+  const auto fetch = this->Start({url}, outcome);
+  ASSERT_TRUE(this->harness.PumpUntil([&] { return outcome.calls > 0; }, 12s));
+  EXPECT_EQ(outcome.result.error, FetchError::Network);
+  EXPECT_EQ(outcome.result.status, 0);
+  EXPECT_EQ(outcome.result.body, "");
+}
+
 REGISTER_TYPED_TEST_SUITE_P(NewsFetchContract, AnswersAndTheirResults, SlowSitesFailAtTheTimeLimit,
-                            CancelReturnsAtOnceAndNeverCallsBack, CallbackMayDestroyTheFetch);
+                            CancelReturnsAtOnceAndNeverCallsBack, CallbackMayDestroyTheFetch,
+                            UntrustedCertificateIsRefused);
 
 }  // namespace contract
 }  // namespace zelbo

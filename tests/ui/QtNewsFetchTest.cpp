@@ -4,6 +4,10 @@
 #include "ui/QtNewsFetch.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
 
 #include "tests/news/NewsFetchContract.h"
 
@@ -21,6 +25,15 @@ class QtHarness {
       if (std::chrono::steady_clock::now() > end) return false;
       std::this_thread::sleep_for(2ms);
     }
+  }
+
+  std::optional<std::string> FetchIgnoringCertificates(const std::string& url) {
+    QNetworkAccessManager manager;
+    QNetworkReply* reply = manager.get(QNetworkRequest(QUrl(QString::fromStdString(url))));
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply] { reply->ignoreSslErrors(); });
+    if (!PumpUntil([reply] { return reply->isFinished(); }, 10s) || reply->error() != QNetworkReply::NoError)
+      return std::nullopt;
+    return reply->readAll().toStdString();
   }
 };
 
