@@ -72,24 +72,17 @@ std::optional<std::array<std::uint16_t, 8>> ParseIpv6(std::string_view text) {
   return groups;
 }
 
-// RFC 3986's removal of "." and ".." segments from an absolute path.
+// RFC 3986's removal of "." and ".." segments from a path that starts with '/'.
 std::string RemoveDotSegments(std::string_view path) {
   std::string out;
   while (!path.empty()) {
-    if (path.starts_with("../")) {
-      path.remove_prefix(3);
-    } else if (path.starts_with("./")) {
-      path.remove_prefix(2);
-    } else if (path.starts_with("/./")) {
+    if (path.starts_with("/./")) {
       path.remove_prefix(2);
     } else if (path == "/.") {
       path = "/";
     } else if (path.starts_with("/../") || path == "/..") {
       path = path.size() == 3 ? std::string_view("/") : path.substr(3);
-      const std::size_t last = out.rfind('/');
-      out.erase(last == std::string::npos ? 0 : last);
-    } else if (path == "." || path == "..") {
-      path = {};
+      out.erase(std::min(out.rfind('/'), out.size()));
     } else {
       const std::size_t next = path.find('/', 1);
       const std::size_t length = next == std::string_view::npos ? path.size() : next;
