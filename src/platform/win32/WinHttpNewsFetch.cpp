@@ -299,9 +299,10 @@ void WinHttpNewsFetch::Start(const FetchRequest& request, Done done) {
 }
 
 void WinHttpNewsFetch::Cancel() {
-  if (state_ != State::Running) return;
+  const bool running = state_ == State::Running;
   state_ = State::Over;
   done_ = nullptr;
+  if (!running) return;
   KillTimer(ToHwnd(window_), DeadlineTimer);
   StopWorker();
 }
