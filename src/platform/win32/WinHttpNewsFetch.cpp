@@ -1,6 +1,6 @@
 #include "platform/win32/WinHttpNewsFetch.h"
 
-#include "platform/win32/WindowsApi.h"
+#include "platform/win32/MessageWindow.h"
 #include <winhttp.h>
 
 #include <algorithm>
@@ -244,7 +244,7 @@ std::optional<FetchResult> WinHttpNewsFetch::Job::TakeResult() {
 std::intptr_t __stdcall WinHttpNewsFetch::Procedure(void* window, unsigned message, std::uintptr_t wParam,
                                                     std::intptr_t lParam) {
   const HWND hwnd = static_cast<HWND>(window);
-  auto* fetch = reinterpret_cast<WinHttpNewsFetch*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  auto* fetch = MessageWindowOwner<WinHttpNewsFetch>(hwnd);
   if (fetch && message == WorkerDoneMessage) {
     fetch->OnWorkerDone();  // may have destroyed the object and this window
     return 0;
@@ -256,24 +256,13 @@ std::intptr_t __stdcall WinHttpNewsFetch::Procedure(void* window, unsigned messa
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-WinHttpNewsFetch::WinHttpNewsFetch() {
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = reinterpret_cast<WNDPROC>(&Procedure);
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = ClassName;
-  RegisterClassA(&windowClass);  // fails harmlessly when registered already
-  const HWND window = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  window_ = reinterpret_cast<std::uintptr_t>(window);
-}
+WinHttpNewsFetch::WinHttpNewsFetch()
+    : window_(reinterpret_cast<std::uintptr_t>(
+          MakeMessageWindow(ClassName, reinterpret_cast<WNDPROC>(&Procedure), this))) {}
 
 WinHttpNewsFetch::~WinHttpNewsFetch() {
   Cancel();
-  if (window_) {
-    SetWindowLongPtrA(ToHwnd(window_), GWLP_USERDATA, 0);
-    DestroyWindow(ToHwnd(window_));
-  }
+  DestroyMessageWindow(ToHwnd(window_));
 }
 
 void WinHttpNewsFetch::Start(const FetchRequest& request, Done done) {
