@@ -22,22 +22,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <thread>
 
 #include "news/NewsFetch.h"
+#include "tests/news/PrintFetchError.h"
 #include "tests/support/LoopbackServer.h"
 
-namespace zelbo {
-
-inline void PrintTo(FetchError error, std::ostream* out) {
-  static const char* const names[] = {"None",     "NotAllowed", "Network",         "Status",
-                                      "TooLarge", "TimedOut",   "TooManyRedirects"};
-  *out << names[int(error)];
-}
-
-namespace contract {
+namespace zelbo::contract {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -257,5 +249,4 @@ REGISTER_TYPED_TEST_SUITE_P(NewsFetchContract, AnswersAndTheirResults, SlowSites
                             CancelReturnsAtOnceAndNeverCallsBack, CallbackMayDestroyTheFetch,
                             UntrustedCertificateIsRefused);
 
-}  // namespace contract
-}  // namespace zelbo
+}  // namespace zelbo::contract

@@ -3,18 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/news/PrintFetchError.h"
+
 namespace zelbo {
-
-void PrintTo(FetchError error, std::ostream* out) {
-  static const char* const names[] = {"None",     "NotAllowed", "Network",         "Status",
-                                      "TooLarge", "TimedOut",   "TooManyRedirects"};
-  *out << names[int(error)];
-}
-
 namespace {
 
 TEST(FetchUrlTest, ParsesHttpAndHttpsOnly) {
