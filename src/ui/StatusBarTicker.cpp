@@ -1,36 +1,18 @@
 #include "ui/StatusBarTicker.h"
 
 #include <QFontMetrics>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
-#include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
-#include <string_view>
 #include <utility>
+
+#include "ui/QtNewsFetch.h"
 
 namespace zelbo::ui {
 
 namespace {
-
-bool IsHttps(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
-
-bool IsLoopbackHost(const QString& host) {
-  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
-  QHostAddress address;
-  return address.setAddress(host) && address.isLoopback();
-}
-
-// https with the peer verified, or plain http that never leaves this machine.
-bool MayFetch(const QUrl& url) {
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  if (IsHttps(url)) return true;
-  return url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && IsLoopbackHost(url.host());
-}
 
 // Between the end of the line and its start again when it scrolls round.
 constexpr QLatin1StringView Separator(TickerSeparator, sizeof(TickerSeparator) - 1);
@@ -96,19 +78,13 @@ class StatusBarTicker::StripWidget : public QWidget {
 };
 
 StatusBarTicker::StatusBarTicker(QObject* owner) : QObject(owner) {
-  deadline_.setSingleShot(true);
-  connect(&deadline_, &QTimer::timeout, this, [this] { Drop(); });
   connect(&repaintTimer_, &QTimer::timeout, this, [this] { OnRepaintTimer(); });
   connect(&rebuildTimer_, &QTimer::timeout, this, [this] { OnRebuildTimer(); });
 }
 
 StatusBarTicker::~StatusBarTicker() {
   // Nothing waits for the site at exit: the transfer is cut off where it stands.
-  if (QNetworkReply* reply = std::exchange(reply_, nullptr)) {
-    disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    delete reply;
-  }
+  fetch_.reset();
   delete strip_.data();
 }
 
@@ -126,22 +102,15 @@ void StatusBarTicker::Init(QWidget* parent, int placeholderId, QString url, std:
 void StatusBarTicker::Start() {
   if (started_) return;
   started_ = true;
-  const QUrl url(url_);
+  const std::string url = url_.toStdString();
+  // An address the rules refuse fails here, before anything goes out.
   if (!MayFetch(url)) {
     Fail(TickerDownloadFailed);
     return;
   }
-  if (!network_) network_ = new QNetworkAccessManager(this);
-  QNetworkRequest request(url);
-  // Qt's own rule would follow a loopback address to plain http anywhere; every hop
-  // must pass the same test as the first address instead.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-  reply_ = network_->get(request);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] { CheckLength(); });
-  connect(reply_, &QNetworkReply::readyRead, this, [this] { Receive(); });
-  connect(reply_, &QNetworkReply::redirected, this, [this](const QUrl& target) { OnRedirected(target); });
-  connect(reply_, &QNetworkReply::finished, this, [this] { OnDownloaded(); });
-  if (timings_.downloadMs > 0) deadline_.start(timings_.downloadMs);
+  fetch_ = std::make_unique<QtNewsFetch>();
+  fetch_->Start({url, std::size_t(MaxFileSize), std::chrono::milliseconds(timings_.downloadMs)},
+                [this](const FetchResult& result) { OnDownloaded(result); });
 }
 
 void StatusBarTicker::Fail(const char* error) {
@@ -160,55 +129,14 @@ void StatusBarTicker::End() {
   });
 }
 
-void StatusBarTicker::Drop() {
-  dropped_ = true;
-  // Emits finished, which reports the failure.
-  if (reply_) reply_->abort();
+void StatusBarTicker::OnDownloaded(const FetchResult& result) {
+  if (!result.Ok()) return Fail(TickerDownloadFailed);
+  ShowStrip(result.body);
 }
 
-void StatusBarTicker::CheckLength() {
-  if (!reply_) return;
-  const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-  if (length.isValid() && length.toLongLong() > MaxFileSize) Drop();
-}
-
-void StatusBarTicker::Receive() {
-  if (!reply_) return;
-  received_ += reply_->read(MaxFileSize + 1 - received_.size());
-  if (received_.size() > MaxFileSize || reply_->bytesAvailable() > 0) Drop();
-}
-
-void StatusBarTicker::OnRedirected(const QUrl& target) {
-  if (!reply_) return;
-  // Never from https down to http, and never to a place the first address could not be.
-  if (MayFetch(target) && (IsHttps(target) || !IsHttps(QUrl(url_))))
-    emit reply_->redirectAllowed();
-  else
-    Drop();
-}
-
-void StatusBarTicker::OnDownloaded() {
-  QNetworkReply* reply = std::exchange(reply_, nullptr);
-  if (!reply) return;
-  deadline_.stop();
-  disconnect(reply, nullptr, this, nullptr);
-  reply->deleteLater();
-  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (!dropped_ && reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-    received_ += reply->read(MaxFileSize + 1 - received_.size());
-  else
-    dropped_ = true;
-  const QByteArray file = std::exchange(received_, {});
-  if (dropped_ || file.size() > MaxFileSize) {
-    Fail(TickerDownloadFailed);
-    return;
-  }
-  ShowStrip(file);
-}
-
-void StatusBarTicker::ShowStrip(const QByteArray& file) {
+void StatusBarTicker::ShowStrip(std::string_view file) {
   std::vector<TickerItem> items;
-  ParseTickerFile(std::string_view(file.constData(), std::size_t(file.size())), items);
+  ParseTickerFile(file, items);
   if (items.empty()) return Fail(TickerFileEmpty);
   QWidget* parent = parent_;
   QWidget* placeholder =

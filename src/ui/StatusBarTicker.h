@@ -17,15 +17,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "news/NewsFetch.h"
 #include "news/TickerFile.h"
 #include "window/NewsStrip.h"
 
 class QFontMetrics;
-class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace zelbo::ui {
 
@@ -39,12 +40,12 @@ using window::TickerOpenFailed;
 class StatusBarTicker : public QObject {
  public:
   // The largest file taken; anything longer is dropped while it arrives.
-  static constexpr qint64 MaxFileSize = qint64(window::NewsMaxFileSize);
+  static constexpr qint64 MaxFileSize = qint64(NewsMaxBytes);
 
   struct Timings {
-    int downloadMs = window::NewsDownloadMs;  // the whole download, from Start on
-    int repaintMs = window::NewsScrollMs;     // one character of scrolling; 0 stops the timer
-    int rebuildMs = window::NewsRebuildMs;    // one tick of the items' lifetimes; 0 stops the timer
+    int downloadMs = int(NewsTimeLimit.count());  // the whole download, from Start on
+    int repaintMs = window::NewsScrollMs;         // one character of scrolling; 0 stops the timer
+    int rebuildMs = window::NewsRebuildMs;        // one tick of the items' lifetimes; 0 stops the timer
   };
 
   explicit StatusBarTicker(QObject* owner = nullptr);
@@ -89,12 +90,8 @@ class StatusBarTicker : public QObject {
 
   void Fail(const char* error);
   void End();
-  void Drop();
-  void CheckLength();
-  void Receive();
-  void OnRedirected(const QUrl& target);
-  void OnDownloaded();
-  void ShowStrip(const QByteArray& file);
+  void OnDownloaded(const FetchResult& result);
+  void ShowStrip(std::string_view file);
   // Takes the line the rules composed, converted and measured only when new.
   void TakeLine();
   void OnRepaintTimer();
@@ -119,11 +116,7 @@ class StatusBarTicker : public QObject {
   bool started_ = false;
   bool ended_ = false;
 
-  QNetworkAccessManager* network_ = nullptr;
-  QNetworkReply* reply_ = nullptr;
-  QByteArray received_;
-  bool dropped_ = false;
-  QTimer deadline_;
+  std::unique_ptr<NewsFetch> fetch_;
 
   window::NewsLine line_{{}};
   std::uint64_t lineRevision_ = 0;

@@ -18,9 +18,8 @@ namespace zelbo::window {
 [[nodiscard]] std::vector<std::string> NewsTags();
 inline constexpr Colour NewsTextColour = Rgb(255, 255, 255);
 inline constexpr Colour NewsBackground = Rgb(255, 0, 0);
-// The largest file taken, and the time the whole download may take.
-inline constexpr std::size_t NewsMaxFileSize = 64 * 1024;
-inline constexpr int NewsDownloadMs = 15000;
+// The largest file taken and the time the whole download may take are the news
+// download's own (NewsMaxBytes, NewsTimeLimit in news/NewsFetch.h).
 // One character of scrolling, and one tick of the items' lifetimes.
 inline constexpr int NewsScrollMs = 150;
 inline constexpr int NewsRebuildMs = 1000;

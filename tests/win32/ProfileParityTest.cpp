@@ -4,13 +4,7 @@
 // that value, as it does after WritePrivateProfileStringA. Run under Wine, whose profile
 // functions mimic Windows'. Every difference left is named below with its reason.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,7 @@
 // window that paints itself from a picture it keeps, and records every mouse button
 // message it gets, as the window procedure saw it.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 #undef FindWindow
 
 #include <chrono>

@@ -1,12 +1,6 @@
 #include "app/win32/WicImages.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 #include <wincodec.h>
 
 #include <algorithm>

@@ -1,13 +1,7 @@
 // The console commands on Windows: `run` on the Win32 backend and its message loop,
 // `inspect` and `screenshot` with image files through the Imaging Component.
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,12 +1,6 @@
 #include "platform/win32/Win32Desktop.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/WindowsApi.h"
 // The seam has a FindWindow of its own.
 #undef FindWindow
 

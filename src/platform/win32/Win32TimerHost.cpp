@@ -1,12 +1,6 @@
 #include "platform/win32/Win32TimerHost.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/MessageWindow.h"
 
 namespace zelbo {
 namespace {
@@ -21,28 +15,18 @@ std::intptr_t __stdcall Win32TimerHost::Procedure(void* window, unsigned message
                                                   std::intptr_t lParam) {
   const HWND hwnd = static_cast<HWND>(window);
   if (message == WM_TIMER) {
-    auto* host = reinterpret_cast<Win32TimerHost*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+    auto* host = MessageWindowOwner<Win32TimerHost>(hwnd);
     if (host && host->handler_) host->handler_(int(wParam));
     return 0;
   }
   return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-Win32TimerHost::Win32TimerHost() {
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
-  WNDCLASSA windowClass{};
-  windowClass.lpfnWndProc = reinterpret_cast<WNDPROC>(&Procedure);
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = ClassName;
-  RegisterClassA(&windowClass);  // fails harmlessly when a second host registers it again
-  const HWND window = CreateWindowExA(0, ClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
-  if (window) SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  window_ = reinterpret_cast<std::uintptr_t>(window);
-}
+Win32TimerHost::Win32TimerHost()
+    : window_(reinterpret_cast<std::uintptr_t>(
+          MakeMessageWindow(ClassName, reinterpret_cast<WNDPROC>(&Procedure), this))) {}
 
-Win32TimerHost::~Win32TimerHost() {
-  if (window_) DestroyWindow(ToHwnd(window_));
-}
+Win32TimerHost::~Win32TimerHost() { DestroyMessageWindow(ToHwnd(window_)); }
 
 void Win32TimerHost::SetTimer(int id, std::uint32_t milliseconds) {
   // Ids of zero are not timers to Windows; the controller's start at 1.
