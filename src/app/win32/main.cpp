@@ -1,4 +1,6 @@
-// zelbo.exe: the console commands. The window is not built for Windows.
+// zelbo.exe: the console commands, and for now a hidden `window` command that opens
+// the GDI window on its own while it is being built; it goes once the window is the
+// program's start.
 
 #include <fcntl.h>
 #include <io.h>
@@ -11,6 +13,8 @@
 #include "app/Inspect.h"
 #include "app/Screenshot.h"
 #include "app/SettingsCommand.h"
+#include "win32ui/CSkinDialog.h"
+#include "window/StatusTexts.h"
 
 namespace {
 
@@ -25,6 +29,22 @@ constexpr char Usage[] =
     "  screenshot FILE.png  the screen as the assistant captures it\n"
     "  --version            the program's version\n";
 
+// Temporary: the window with its start looks, until it is closed.
+int RunWindow() {
+  zelbo::win32ui::CSkinDialog window(zelbo::window::SkinBitmap);
+  window.onDestroyed = [] { PostQuitMessage(0); };
+  if (!window.Create(zelbo::window::MainWindowTitle, {100, 100})) {
+    std::fputs("zelbo: the window cannot be opened\n", stderr);
+    return 1;
+  }
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,6 +56,7 @@ int main(int argc, char** argv) {
   if (command == "settings") return zelbo::RunSettings(argc - 2, argv + 2);
   if (command == "run") return zelbo::RunConsole(argc - 2, argv + 2);
   if (command == "screenshot") return zelbo::RunScreenshot(argc - 2, argv + 2);
+  if (command == "window") return RunWindow();
   if (command == "--version") {
     std::printf("zelbo %s\n", ZELBO_VERSION);
     return 0;
