@@ -89,7 +89,7 @@ class SkinDialogOnScreen : public testing::Test {
     ASSERT_TRUE(dialog_.Create("Skin dialog test", {Origin.x, Origin.y}));
     SetForegroundWindow(dialog_.Handle());
     // Painted: a corner of the skin is on the screen.
-    ASSERT_TRUE(PumpUntil([&] { return Capture() && Differences(shot_, {0, 0, 40, 40}, Artwork(156)) == 0; }, 5s))
+    ASSERT_TRUE(PumpUntil([&] { return Capture() && Differences(shot_, {0, 0, 40, 40}, Artwork(window::SkinBitmap)) == 0; }, 5s))
         << "the skin never shows";
   }
 
