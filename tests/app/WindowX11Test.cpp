@@ -41,6 +41,7 @@
 #include "play/SettingsStore.h"
 #include "support/Support.h"
 #include "tests/support/QtWait.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/Browser.h"
 #include "tests/support/ScriptedGame.h"
 #include "tests/app/TestWindowOptions.h"
@@ -51,23 +52,15 @@
 namespace zelbo {
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
+using test::CommandOutput;
 
 std::string Property(WId window, const char* name) {
-  return Output("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null");
+  return CommandOutput("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null");
 }
 
 // The top-level client window with this exact title, or 0.
 WId FindClient(const std::string& title) {
-  const std::string list = Output("xprop -root _NET_CLIENT_LIST 2>/dev/null");
+  const std::string list = CommandOutput("xprop -root _NET_CLIENT_LIST 2>/dev/null");
   std::size_t at = 0;
   while ((at = list.find("0x", at)) != std::string::npos) {
     const WId id = WId(std::stoul(list.substr(at), nullptr, 16));
@@ -99,7 +92,7 @@ double ShownShare(QWidget& widget, const QRect& area) {
 // put the icon window it embedded (it answers 0, 0), so the icon is looked for among
 // the process's windows: the one inside another program's window.
 QRect TrayIconOnScreen() {
-  const std::string ids = Output("xdotool search --pid " + std::to_string(::getpid()) + " 2>/dev/null");
+  const std::string ids = CommandOutput("xdotool search --pid " + std::to_string(::getpid()) + " 2>/dev/null");
   std::size_t at = 0;
   while (at < ids.size()) {
     const std::size_t end = ids.find('\n', at);
@@ -107,12 +100,12 @@ QRect TrayIconOnScreen() {
     at = end == std::string::npos ? ids.size() : end + 1;
     if (id.empty()) continue;
     // The icon's parent is the tray host's window, not the root.
-    const std::string tree = Output("xwininfo -id " + id + " -children 2>/dev/null");
+    const std::string tree = CommandOutput("xwininfo -id " + id + " -children 2>/dev/null");
     const std::size_t parent = tree.find("Parent window id:");
     if (parent == std::string::npos ||
         tree.substr(parent, tree.find('\n', parent) - parent).find("(the root window)") != std::string::npos)
       continue;
-    const std::string geometry = Output("xwininfo -id " + id + " 2>/dev/null");
+    const std::string geometry = CommandOutput("xwininfo -id " + id + " 2>/dev/null");
     auto number = [&](const char* label) {
       const std::size_t p = geometry.find(label);
       return p == std::string::npos ? -1 : std::atoi(geometry.c_str() + p + std::strlen(label));
@@ -377,7 +370,7 @@ TEST_F(WindowX11Test, OptionsFromTheTrayOpenAndAnswerWhileTheWindowStaysHidden) 
     QTest::qWait(300);
     auto click = [](QWidget* target, QPoint at) {
       const QPoint p = target->mapToGlobal(at);
-      Output("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
+      CommandOutput("xdotool mousemove " + std::to_string(p.x()) + " " + std::to_string(p.y()) + " click 1");
     };
     click(options->AlwaysOnTop(), QPoint(8, options->AlwaysOnTop()->height() / 2));
     ASSERT_SOON(!options->AlwaysOnTop()->isChecked(), 5000);
@@ -420,7 +413,7 @@ TEST_F(WindowX11Test, MinimisedWithATrayHostTheWindowMovesToTheTrayAndBack) {
   QRect icon;
   ASSERT_SOON((icon = TrayIconOnScreen()).isValid(), 5000);
   const QPoint centre = icon.center();
-  Output("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
+  CommandOutput("xdotool mousemove " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) +
          " click --repeat 2 --delay 80 1");
   ASSERT_SOON(w.isVisible() && !w.InTray(), 5000);
   EXPECT_FALSE(w.TrayIcon()->isVisible());
@@ -454,7 +447,7 @@ TEST_F(WindowX11Test, ASecondStartBringsTheFirstWindowForwardAndEnds) {
   ASSERT_TRUE(first.waitForStarted(5000));
   WId id = 0;
   ASSERT_SOON((id = FindClient(window::MainWindowTitle)) != 0, 10000);
-  Output("xdotool windowminimize " + std::to_string(id));
+  CommandOutput("xdotool windowminimize " + std::to_string(id));
   ASSERT_SOON(Property(id, "WM_STATE").find("Iconic") != std::string::npos, 5000);
 
   QProcess second;

@@ -17,6 +17,7 @@
 #include "platform/x11/X11Desktop.h"
 #include "play/PlayController.h"
 #include "tests/e2e/PageTruth.h"
+#include "tests/support/CommandOutput.h"
 #include "tests/support/Browser.h"
 #include "tests/support/RealTimeHost.h"
 
@@ -28,15 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 long long Ms(Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    ::pclose(pipe);
-  }
-  return out;
-}
+using test::CommandOutput;
 
 void Xdotool(const std::string& arguments) {
   const std::string command = "xdotool " + arguments + " >/dev/null 2>&1";
@@ -115,7 +108,7 @@ TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
   const std::filesystem::path shot = folder / "zoomed-110.png";
   const std::string screenshot = std::string(ZELBO_PROGRAM) + " screenshot '" + shot.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(screenshot.c_str()), 0) << screenshot;
-  const std::string report = Output(std::string(ZELBO_PROGRAM) + " inspect '" + shot.string() + "'");
+  const std::string report = CommandOutput(std::string(ZELBO_PROGRAM) + " inspect '" + shot.string() + "'");
   std::printf("[ e2e      ] zelbo inspect at 110 %%: %s", report.substr(report.find("\"origin\"")).c_str());
   EXPECT_NE(report.find("\"located\":false"), std::string::npos) << report;
   EXPECT_NE(report.find("\"state\":null"), std::string::npos) << report;
