@@ -212,17 +212,62 @@ def png_bytes(image):
     return out.getvalue()
 
 
+# The sound buttons' icons in the Windows program: 16 pixels at 96 dots per inch, and
+# the sizes the other usual scales ask for, each drawn at its size.
+BUTTON_ICON_SIZES = (16, 20, 24, 32)
+
+
+def ico_bytes(images):
+    """A Windows icon file holding each RGBA image: 32-bit device-independent bitmaps
+    with their AND masks, and the 256-pixel one as PNG, as Windows keeps it."""
+    entries = []
+    for image in sorted(images, key=lambda i: i.size[0]):
+        width, height = image.size
+        if width >= 256:
+            entries.append((image.size, png_bytes(image)))
+            continue
+        rgba = image.tobytes()
+        pixels = bytearray()
+        mask = bytearray()
+        mask_stride = (width + 31) // 32 * 4
+        for y in reversed(range(height)):
+            row = rgba[y * width * 4:(y + 1) * width * 4]
+            bits = bytearray(mask_stride)
+            for x in range(width):
+                r, g, b, a = row[x * 4:x * 4 + 4]
+                pixels += bytes((b, g, r, a))
+                if a == 0:
+                    bits[x // 8] |= 0x80 >> (x % 8)
+            mask += bits
+        info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, len(pixels) + len(mask), 0, 0, 0, 0)
+        entries.append((image.size, info + bytes(pixels) + bytes(mask)))
+    out = bytearray(struct.pack("<HHH", 0, 1, len(entries)))
+    offset = 6 + 16 * len(entries)
+    for (width, height), data in entries:
+        out += struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for _, data in entries:
+        out += data
+    return bytes(out)
+
+
 def icons():
     """Icon files by path below res/icons."""
     with open(os.path.join(HERE, "icon.svg"), encoding="utf-8") as f:
         emblem = f.read()
     files = {"128.svg": emblem.encode("utf-8")}
+    program = []
     for size in ICON_SIZES:
         # The smallest size has its own drawing on the pixel grid.
         svg = source("icon-16.svg") if size == 16 else emblem
-        files["128-%d.png" % size] = png_bytes(render(svg, size, size))
-    files["133.png"] = png_bytes(render(source("speaker.svg"), 16, 16))
-    files["134.png"] = png_bytes(render(source("folder.svg"), 16, 16))
+        image = render(svg, size, size)
+        program.append(image)
+        files["128-%d.png" % size] = png_bytes(image)
+    files["128.ico"] = ico_bytes(program)
+    for number, name in ((133, "speaker.svg"), (134, "folder.svg")):
+        sizes = {size: render(source(name), size, size) for size in BUTTON_ICON_SIZES}
+        files["%d.png" % number] = png_bytes(sizes[16])
+        files["%d.ico" % number] = ico_bytes(sizes.values())
     return files
 
 
