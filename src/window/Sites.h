@@ -23,4 +23,10 @@ inline std::string RoomPage(std::string_view tab) {
   return std::string("https://") + GameSiteHost + "/games/murkwell?tab=" + std::string(tab);
 }
 
+// Whether `address` may be handed to the desktop to open: an http or https address
+// with a host, or a mailto one, in printable ASCII without spaces, quotes or angle
+// brackets. Such an address can only ever name a page, never a program, a file or a
+// command line.
+[[nodiscard]] bool IsWebAddress(std::string_view address);
+
 }  // namespace zelbo::sites
