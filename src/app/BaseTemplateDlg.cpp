@@ -140,7 +140,7 @@ bool CBaseTemplateDlg::OnInitDialog() {
 
   // Published so that the search for the game window passes over this one.
   controller_->Game().SetOwnWindow(WindowHandle(winId()));
-  support::SetSupportContext({&platform_, [this] { return display_.StateCode(); }, this});
+  support::SetSupportContext({&platform_, [this] { return display_.StateCode(); }, WindowHandle(winId())});
   BuildTray();
 
   const QSize area = SkinAreaSize();

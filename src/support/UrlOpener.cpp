@@ -1,8 +1,9 @@
 #include "support/UrlOpener.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
+#include <utility>
+
+#include "support/SupportParts.h"
+#include "window/Sites.h"
 
 namespace zelbo::support {
 namespace {
@@ -15,13 +16,12 @@ std::function<void(const std::string&)>& Opener() {
 }  // namespace
 
 bool OpenUrl(const std::string& address) {
+  if (!sites::IsWebAddress(address)) return false;
   if (Opener()) {
     Opener()(address);
     return true;
   }
-  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
-  if (!url.isValid()) return false;
-  return QDesktopServices::openUrl(url);
+  return HandToDesktop(address);
 }
 
 void SetUrlOpener(std::function<void(const std::string&)> opener) { Opener() = std::move(opener); }

@@ -20,6 +20,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "support/Support.h"
 #include "support/UrlOpener.h"
+#include "tests/app/BugReportWidget.h"
 #include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
 
@@ -33,7 +34,7 @@ class Opened : public ::testing::Test {
   }
   void TearDown() override {
     support::SetUrlOpener({});
-    if (QWidget* report = support::BugReportWindow()) delete report;
+    if (QWidget* report = test::BugReportWidget()) delete report;
   }
   std::vector<std::string> addresses;
 };
@@ -64,6 +65,16 @@ TEST_F(Commands, RoomsAndSupportOpenTheirAddressesOverHttps) {
   }
 }
 
+// The seam stands for the desktop's handler: what reaches it is what the desktop would
+// be handed.
+TEST_F(Commands, OnlyWebAddressesAreHandedOver) {
+  EXPECT_FALSE(support::OpenUrl("xterm"));
+  EXPECT_FALSE(support::OpenUrl("file:///usr/bin/xterm"));
+  EXPECT_FALSE(support::OpenUrl("https://zelbo.example.com/ ; xterm"));
+  EXPECT_TRUE(support::OpenUrl("https://zelbo.example.com/help/"));
+  EXPECT_EQ(addresses, std::vector<std::string>{"https://zelbo.example.com/help/"});
+}
+
 TEST_F(Commands, TheBugReportNamesTheGameWindowOrSaysThereIsNone) {
   SimDesktop desktop;
   const WindowHandle game =
@@ -90,7 +101,7 @@ TEST_F(Commands, TheBugReportWindowShowsCopiesAndOpensTheContactPageOnce) {
   SimDesktop desktop;
   support::SetSupportContext({&desktop, [] { return std::string("XXX2..X"); }});
   support::BugReport("hlpmenu", NoWindow);
-  QWidget* window = support::BugReportWindow();
+  QWidget* window = test::BugReportWidget();
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(window->windowTitle(), "Send Bug Report");
@@ -103,7 +114,7 @@ TEST_F(Commands, TheBugReportWindowShowsCopiesAndOpensTheContactPageOnce) {
   EXPECT_EQ(addresses, std::vector<std::string>{"https://zelbo.example.com/contact-support.php"});
 
   support::BugReport("hlpmenu", NoWindow);
-  EXPECT_EQ(support::BugReportWindow(), window) << "one report window at a time";
+  EXPECT_EQ(test::BugReportWidget(), window) << "one report window at a time";
 }
 
 using About = Opened;

@@ -44,6 +44,7 @@
 #include "tests/support/CommandOutput.h"
 #include "tests/support/Browser.h"
 #include "tests/support/ScriptedGame.h"
+#include "tests/app/BugReportWidget.h"
 #include "tests/app/TestWindowOptions.h"
 #include "tests/support/TempFolder.h"
 #include "ui/UiResources.h"
@@ -208,7 +209,7 @@ TEST_F(WindowX11Test, DialogsOpenAboveTheWindowThatStaysOnTop) {
     SCOPED_TRACE(c.name);
     bool checked = false;
     auto check = [&] {
-      QWidget* dialog = c.modal ? QApplication::activeModalWidget() : support::BugReportWindow();
+      QWidget* dialog = c.modal ? QApplication::activeModalWidget() : test::BugReportWidget();
       ASSERT_NE(dialog, nullptr);
       ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
       // The window manager places the dialog once it is mapped, and Qt hears of the
@@ -477,7 +478,7 @@ TEST_F(WindowX11Test, TheBugReportWindowPausesTheSearch) {
   CBaseTemplateDlg& w = Open();
   ASSERT_SOON(w.StatusText(0) == "Game Not Found", 5000);
   w.Action(IdBugReport)->trigger();
-  QWidget* report = support::BugReportWindow();
+  QWidget* report = test::BugReportWidget();
   ASSERT_NE(report, nullptr);
   ASSERT_SOON(desktop->FindWindow("libBRDlg", "Send Bug Report") == WindowHandle(report->winId()), 5000);
 
@@ -538,7 +539,7 @@ TEST_F(WindowX11Test, ScreenshotsOfTheDialogs) {
 
   support::SetSupportContext({desktop.get(), [] { return std::string("XXX1..X"); }});
   support::BugReport("hlpmenu", NoWindow);
-  QWidget* report = support::BugReportWindow();
+  QWidget* report = test::BugReportWidget();
   ASSERT_NE(report, nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(report));
   SaveScreenshot(*report, "bug-report");
