@@ -1,5 +1,8 @@
 #include "window/Sound.h"
 
+#include <array>
+#include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "play/SettingsStore.h"
@@ -17,6 +20,18 @@ SoundToPlay SoundNamed(std::string_view soundFile) {
 SoundToPlay StartSound(const Settings& settings) {
   if (!settings.playSoundOnStart) return {};
   return SoundNamed(settings.soundFile);
+}
+
+bool IsPlayableSoundFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > MaxSoundFileSize) return false;
+  std::array<char, 12> head{};
+  std::ifstream in(file, std::ios::binary);
+  if (!in.read(head.data(), std::streamsize(head.size()))) return false;
+  const std::string_view text(head.data(), head.size());
+  return (text.substr(0, 4) == "RIFF" || text.substr(0, 4) == "RIFX") && text.substr(8, 4) == "WAVE";
 }
 
 }  // namespace zelbo::window

@@ -1,7 +1,8 @@
 #pragma once
 // Which sound the window plays: at the start, and from the options dialog's play
-// button. Whether a file can be played is the player's to say.
+// button, and which files are handed to a player at all.
 
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -20,5 +21,15 @@ struct SoundToPlay {
 [[nodiscard]] SoundToPlay SoundNamed(std::string_view soundFile);
 // The start sound: the settings' sound file when it is to be played on start.
 [[nodiscard]] SoundToPlay StartSound(const Settings& settings);
+
+// Three minutes of CD-quality sound; a start sound is seconds long.
+inline constexpr std::uintmax_t MaxSoundFileSize = std::uintmax_t(32) << 20;
+
+// A regular file (or a link to one) of at most MaxSoundFileSize bytes that starts as a
+// wave file does. A player may read a whole file into memory before it plays it (a
+// gigabyte of silence with a wave header, say), or wait for ever on something that is
+// no file, such as a pipe; a file it could not play anyway is kept from it too, so that
+// all of these are one quiet case.
+[[nodiscard]] bool IsPlayableSoundFile(const std::filesystem::path& file);
 
 }  // namespace zelbo::window

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "play/SettingsStore.h"
 #include "tests/support/TempFolder.h"
 
@@ -51,6 +53,31 @@ TEST(Sound, AnyOtherNameOrAnExistingDefaultIsPlayedAsTheFile) {
   const SoundToPlay found = SoundNamed(beside.string());
   EXPECT_FALSE(found.builtIn);
   EXPECT_EQ(found.file, beside);
+}
+
+TEST(Sound, OnlyWaveFilesUpToTheLimitGoToThePlayer) {
+  test::TempFolder temp;
+  const auto wave = [&](const char* name, std::uintmax_t bytes, const char* magic = "RIFF") {
+    test::WriteText(temp / name, std::string(magic) + std::string("\x24\x10\0\0", 4) + "WAVEfmt ");
+    std::filesystem::resize_file(temp / name, bytes);
+    return temp / name;
+  };
+  std::filesystem::create_directory(temp / "folder.wav");
+  test::WriteText(temp / "short.wav", "RIFF");
+  const struct {
+    std::filesystem::path file;
+    bool playable;
+  } cases[] = {
+      {wave("small.wav", 4044), true},
+      {wave("big-endian.wav", 4044, "RIFX"), true},
+      {wave("at-limit.wav", MaxSoundFileSize), true},
+      {wave("over-limit.wav", MaxSoundFileSize + 1), false},
+      {wave("no-wave.wav", 4044, "RIFZ"), false},
+      {temp / "short.wav", false},
+      {temp / "folder.wav", false},
+      {temp / "missing.wav", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsPlayableSoundFile(c.file), c.playable) << c.file;
 }
 
 }  // namespace
