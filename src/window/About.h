@@ -22,8 +22,11 @@ inline constexpr char TrademarkNotice[] =
 inline constexpr char ContactHeading[] = "Contact";
 inline constexpr char WebsiteHeading[] = "Website";
 inline constexpr Colour LinkColour = Rgb(0, 0, 255);
-// The two notices' small, light font, in pixels.
+// The two notices' small, light font, in pixels at 96 dots per inch: its height, and its
+// average character width where a toolkit takes one (GDI does), which keeps the long
+// notices from wrapping into more lines than their places hold.
 inline constexpr int NoticeFontPixels = 11;
+inline constexpr int NoticeFontWidth = 5;
 
 // A place in dialog units: x, y, width, height.
 struct DialogPlace {
