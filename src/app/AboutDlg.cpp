@@ -96,6 +96,9 @@ void CAboutDlg::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
   painter.setPen(ui::ToQColor(window::LinkColour));
+  QFont linkFont = font();
+  linkFont.setUnderline(true);
+  painter.setFont(linkFont);
   for (auto [area, link] : {std::pair{websiteArea_, window::Link::Website}, std::pair{contactArea_, window::Link::Contact}})
     painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, QString::fromStdString(window::LinkText(link)));
 }

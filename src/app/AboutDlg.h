@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the program's name and version, the maker's notice, two links drawn
-// in blue (the maker's web site and support mail, which opens the contact page), the
-// legal warning and the trademark notice.
+// in blue and underlined (the maker's web site and support mail, which opens the
+// contact page), the legal warning and the trademark notice.
 
 #include <QDialog>
 #include <QFont>

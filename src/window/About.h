@@ -1,6 +1,7 @@
 #pragma once
 // The About box: its texts, its layout in dialog units, and its two links, drawn in
-// blue, of which the contact link shows the support mail but opens the contact page.
+// blue and underlined, of which the contact link shows the support mail but opens the
+// contact page.
 
 #include <string>
 
