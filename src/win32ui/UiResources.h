@@ -1,6 +1,6 @@
 #pragma once
 // The window's artwork on GDI: bitmaps compiled into the program as resources by
-// number (WindowBitmaps.rc, made by the build from res/bitmaps), and one way to draw
+// number (WindowArtwork.rc, made by the build from res/), and one way to draw
 // them.
 
 #include "platform/win32/WindowsApi.h"
