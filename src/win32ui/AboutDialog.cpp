@@ -221,7 +221,8 @@ void AboutBox::OnPaint() {
   const HGDIOBJ previous = SelectObject(dc, linkFont_);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, ToColorRef(window::LinkColour));
-  for (const auto& [area, link] : {std::pair{websiteArea_, window::Link::Website}, std::pair{contactArea_, window::Link::Contact}}) {
+  for (const auto& [area, link] :
+       {std::pair{websiteArea_, window::Link::Website}, std::pair{contactArea_, window::Link::Contact}}) {
     RECT r{area.left, area.top, area.right, area.bottom};
     DrawTextW(dc, Wide(window::LinkText(link)).c_str(), -1, &r, DT_CENTER | DT_TOP | DT_SINGLELINE | DT_NOPREFIX);
   }

@@ -208,13 +208,15 @@ void OptionsDialog::Show(const Settings& shown) {
   Check(IDC_ALWAYS_ON_TOP, shown.alwaysOnTop);
   Check(IDC_ALWAYS_PLAY_AGAIN, shown.alwaysPlayAgain);
   Check(IDC_PLAY_SOUND_ON_START, shown.playSoundOnStart);
-  for (const auto& [list, index] : {std::pair{IDC_PLAY_TIME, shown.playTime}, std::pair{IDC_BET_VALUE_LIST, shown.betValue}})
+  for (const auto& [list, index] :
+       {std::pair{IDC_PLAY_TIME, shown.playTime}, std::pair{IDC_BET_VALUE_LIST, shown.betValue}})
     if (Selected(list) != index) SendMessageW(Item(list), CB_SETCURSEL, WPARAM(index), 0);
   if (Text(IDC_SOUND_FILE) != shown.soundFile) SetWindowTextW(Item(IDC_SOUND_FILE), Wide(shown.soundFile).c_str());
   if (Speed() != shown.playSpeed) SendMessageW(Item(IDC_SPEED), TBM_SETPOS, TRUE, shown.playSpeed);
   CheckRadioButton(dialog_, IDC_BET_VALUE, IDC_BET_MAX, shown.betMax ? IDC_BET_MAX : IDC_BET_VALUE);
   UpdateSpeedTitle();
-  for (const int id : {IDC_SOUND_FILE, IDC_PLAY_SOUND, IDC_BROWSE}) EnableWindow(Item(id), rules_.SoundControlsEnabled());
+  for (const int id : {IDC_SOUND_FILE, IDC_PLAY_SOUND, IDC_BROWSE})
+    EnableWindow(Item(id), rules_.SoundControlsEnabled());
   EnableWindow(Item(IDC_PLAY_TIME), rules_.PlayTimeEnabled());
 }
 

@@ -181,12 +181,16 @@ std::string Clipped(HWND dialog) {
           room -= 2 * scaled(4);
         }
         if (label) {
-          // Labels wrap: the text must fit their height at their width.
-          RECT wrapped{0, 0, inside.right - (drawn ? 2 * scaled(2) : 0), 0};
-          DrawTextW(dc, shown.c_str(), int(shown.size()), &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | ((style & SS_TYPEMASK) == SS_CENTER || drawn ? DT_CENTER : 0));
-          if (wrapped.bottom > inside.bottom - (drawn ? 2 * scaled(2) : 0))
-            c.found += name + " needs " + std::to_string(wrapped.bottom) + " pixels down, has " +
-                       std::to_string(inside.bottom) + "; ";
+          // Labels wrap: the text must fit their height at their width, and a word that
+          // no line can hold reaches past the width.
+          const int margin = drawn ? 2 * scaled(2) : 0;
+          RECT wrapped{0, 0, inside.right - margin, 0};
+          const UINT centred = (style & SS_TYPEMASK) == SS_CENTER || drawn ? DT_CENTER : 0;
+          DrawTextW(dc, shown.c_str(), int(shown.size()), &wrapped, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | centred);
+          if (wrapped.right - wrapped.left > inside.right - margin || wrapped.bottom > inside.bottom - margin)
+            c.found += name + " needs " + std::to_string(wrapped.right - wrapped.left) + "x" +
+                       std::to_string(wrapped.bottom) + ", has " + std::to_string(inside.right - margin) + "x" +
+                       std::to_string(inside.bottom - margin) + "; ";
         } else if (line.cx > room || line.cy > inside.bottom) {
           c.found += name + " needs " + std::to_string(line.cx) + "x" + std::to_string(line.cy) + ", has " +
                      std::to_string(room) + "x" + std::to_string(inside.bottom) + "; ";

@@ -12,7 +12,9 @@
 namespace zelbo::win32test {
 
 // A build-tree path as Wine's programs reach it: the host's root is drive Z.
-inline std::string HostPath(const std::string& path) { return !path.empty() && path.front() == '/' ? "Z:" + path : path; }
+inline std::string HostPath(const std::string& path) {
+  return !path.empty() && path.front() == '/' ? "Z:" + path : path;
+}
 
 // Writes `picture` as `name` in the screenshots folder; whether it was written.
 inline bool SaveBmp(const PlatformBitmap& picture, const std::string& name) {
