@@ -134,7 +134,7 @@ void AboutBox::OnInit() {
   icon_ = static_cast<HICON>(
       LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
   SendMessageW(Item(IDC_ABOUT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
-  PlaceOverOwner(box_, owner_);
+  OpenOverOwner(box_, owner_);
 }
 
 RECT AboutBox::Pixels(const window::DialogPlace& place) const {

@@ -130,7 +130,7 @@ void OptionsDialog::OnInit() {
   AddTip(IDC_PLAY_SOUND, L"Play the sound");
   AddTip(IDC_BROWSE, L"Choose a sound file");
   Show(rules_.Shown());
-  PlaceOverOwner(dialog_, owner_);
+  OpenOverOwner(dialog_, owner_);
 }
 
 void OptionsDialog::SetButtonIcon(int button, int icon, HICON& held) {

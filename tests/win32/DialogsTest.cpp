@@ -58,6 +58,10 @@ RECT ScreenRect(HWND window) {
 
 POINT Centre(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
 
+// How long a dialog takes to open where it stays: it keeps itself in place for half a
+// second while the window manager settles (win32ui::OpenOverOwner).
+constexpr auto Opening = 700ms;
+
 // The screen's dots per inch as this program sees them.
 int Dpi() { return int(GetDpiForSystem()); }
 
@@ -205,7 +209,7 @@ std::string Clipped(HWND dialog) {
 
 // The window as the screen shows it, saved under its name and the screen's scale.
 void SaveWindowShot(HWND window, const std::string& name) {
-  PumpDialog(window, 300ms);
+  PumpDialog(window, Opening);
   const RECT r = ScreenRect(window);
   Win32Desktop desktop;
   PlatformBitmap shot;
@@ -692,7 +696,7 @@ TEST_F(AboutBoxTest, TheLinksAreBlueUnderlinedTakeTheHandAndOpenTheirPages) {
   driver.When(window::AboutTitle, owner.Handle(), [&](HWND box) {
     Win32Desktop desktop;
     SetForegroundWindow(box);
-    PumpDialog(box, 200ms);
+    PumpDialog(box, Opening);
     const HCURSOR hand = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));
     const struct {
       window::DialogPlace place;
@@ -850,8 +854,10 @@ TEST_F(PlacingTest, EachOpensCentredOverItsOwnerInsideTheWorkArea) {
     const HWND ownerHandle = c.state == Owner::None ? nullptr : owner.Handle();
     const RECT over = c.state == Owner::Middle || c.state == Owner::BottomRight ? ScreenRect(owner.Handle()) : work;
 
+    // Where each is once it has opened, as the user finds it.
     std::vector<RECT> placed;
     const auto look = [&](HWND dialog) {
+      PumpDialog(dialog, Opening);
       placed.push_back(ScreenRect(dialog));
       PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     };
@@ -864,12 +870,14 @@ TEST_F(PlacingTest, EachOpensCentredOverItsOwnerInsideTheWorkArea) {
     }
     support::SetSupportContext({nullptr, {}, WindowHandle(ownerHandle)});
     support::BugReport(window::BugReportContext, NoWindow);
+    win32test::PumpFor(Opening);
     placed.push_back(ScreenRect(reinterpret_cast<HWND>(support::BugReportWindow())));
     SendMessageW(reinterpret_cast<HWND>(support::BugReportWindow()), WM_CLOSE, 0, 0);
     support::SetSupportContext({});
 
     ASSERT_EQ(placed.size(), 3u);
     for (const RECT& r : placed) {
+      SCOPED_TRACE(&r == &placed[0] ? "options" : &r == &placed[1] ? "About" : "bug report");
       EXPECT_GE(r.left, work.left);
       EXPECT_GE(r.top, work.top);
       EXPECT_LE(r.right, work.right);

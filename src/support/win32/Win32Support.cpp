@@ -181,7 +181,7 @@ void BugReport(std::string_view context, WindowHandle window) {
                                          reinterpret_cast<LPARAM>(&report));
   if (!dialog) return;
   Open().window = dialog;
-  win32ui::PlaceOverOwner(dialog, owner);
+  win32ui::OpenOverOwner(dialog, owner);
   ShowWindow(dialog, SW_SHOWNORMAL);
 }
 
