@@ -101,6 +101,34 @@ class Options {
             .soundFile = TextOf(IDC_SOUND_FILE)};
   }
 
+  // The tip the pointer brings up over a control.
+  [[nodiscard]] std::string Tip(int id) const {
+    struct Search {
+      HWND dialog;
+      HWND tips;
+    } search{dialog_, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM data) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(data);
+          wchar_t kind[32] = {};
+          GetClassNameW(window, kind, 32);
+          if (std::wstring(kind) != TOOLTIPS_CLASSW || GetWindow(window, GW_OWNER) != s.dialog) return TRUE;
+          s.tips = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.tips) return {};
+    wchar_t text[80] = {};
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = dialog_;
+    tool.uId = reinterpret_cast<UINT_PTR>(Item(id));
+    tool.lpszText = text;
+    SendMessageW(search.tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+    return Narrow(text);
+  }
+
   // A click on a button, a check box or a radio button, as the mouse makes it.
   void Click(int id) const { SendMessageW(Item(id), BM_CLICK, 0, 0); }
   // An item picked from a list: the list selects it and tells the dialog.
@@ -289,8 +317,10 @@ TEST_F(OptionsDialogTest, ShowsTheRecordWithTheFixedListsAndCancelLeavesFileAndR
       // The play time list is a fixed list, the bet list takes typing too.
       EXPECT_EQ(GetWindowLongPtrW(d.Item(IDC_PLAY_TIME), GWL_STYLE) & 3, CBS_DROPDOWNLIST);
       EXPECT_NE(d.BetField(), nullptr);
-      for (const int button : {IDC_PLAY_SOUND, IDC_BROWSE})
+      for (const int button : {IDC_PLAY_SOUND, IDC_BROWSE}) {
         EXPECT_NE(SendMessageW(d.Item(button), BM_GETIMAGE, IMAGE_ICON, 0), 0) << button << " has its icon";
+        EXPECT_FALSE(d.Tip(button).empty()) << button << " says what it does";
+      }
       EXPECT_EQ(GetWindowLongPtrW(d.Item(IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
       d.Click(IDCANCEL);
     });
