@@ -844,6 +844,20 @@ TEST_F(SupportTest, TheBugReportWindowIsOwnedNamesTheGameWindowCopiesAndSends) {
   support::SetSupportContext({});
 }
 
+TEST_F(SupportTest, ThePagesOpenOverHttps) {
+  const struct {
+    void (*command)();
+    const char* address;
+  } cases[] = {{&support::RequestAFeature, "https://zelbo.example.com/request-a-feature.php"},
+               {&support::HelpFile, "https://zelbo.example.com/help/"},
+               {&support::Forum, "https://zelbo.example.com/forum/"}};
+  for (const auto& c : cases) {
+    addresses.clear();
+    c.command();
+    EXPECT_EQ(addresses, std::vector<std::string>{c.address});
+  }
+}
+
 // Without the test's opener, an address that names a program is refused before the
 // shell could start it.
 TEST_F(SupportTest, AProgramIsNeverHandedToTheShell) {
