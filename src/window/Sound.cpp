@@ -1,5 +1,6 @@
 #include "window/Sound.h"
 
+#include <fstream>
 #include <system_error>
 
 #include "play/SettingsStore.h"
@@ -17,6 +18,18 @@ SoundToPlay SoundNamed(std::string_view soundFile) {
 SoundToPlay StartSound(const Settings& settings) {
   if (!settings.playSoundOnStart) return {};
   return SoundNamed(settings.soundFile);
+}
+
+bool IsPlayableSoundFile(const std::filesystem::path& file) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return false;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  if (ec || size > MaxSoundFileSize) return false;
+  std::ifstream in(file, std::ios::binary);
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  const std::string_view text(head, sizeof head);
+  return (text.starts_with("RIFF") || text.starts_with("RIFX")) && text.substr(8, 4) == "WAVE";
 }
 
 }  // namespace zelbo::window
