@@ -2,7 +2,8 @@
 presses the window's own AutoPlay button with SendInput, as a hand would; 60 s later
 the window's counters (its status lines, written to a log file by --log, since the
 window has no console) must equal the game's own truth, no click may miss a button,
-and pressing the button again (STOP now) must stop play: no click reaches the game
+a second start must hand over to the first window and end, and pressing the button
+again (STOP now) must stop play: no click reaches the game
 after it. Closing the window ends the program with status 0.
 
     check_window_autoplay.py ZELBO.exe TEST_GAME.exe PRESS.exe [SCREENSHOT_DIR]
@@ -81,6 +82,11 @@ with tempfile.TemporaryDirectory() as scratch:
                 sys.exit("the window never found the game:\n" + (log_file.read_text() if log_file.exists() else ""))
             time.sleep(0.2)
         time.sleep(1)
+        # One window per user: a second start hands over to the first and ends.
+        second = subprocess.run(["wine", zelbo, "--config", wine_path(config)], capture_output=True, text=True,
+                                timeout=60)
+        if second.returncode != 0 or "brought forward" not in second.stdout:
+            failures.append(f"a second start: status {second.returncode}, {second.stdout!r} {second.stderr!r}")
         screenshot("win32-window-hint.png")
         pressed = subprocess.run(["wine", press, "press", str(AUTOPLAY)], capture_output=True, text=True, timeout=60)
         if pressed.returncode != 0:
