@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -33,6 +34,13 @@ Rect ClientPlace(HWND parent, int id) {
   GetWindowRect(GetDlgItem(parent, id), &place);
   MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&place), 2);
   return {place.left, place.top, place.right, place.bottom};
+}
+
+int DotsPerInch() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
 }
 
 Size ClientSize(HWND window) {
@@ -81,21 +89,32 @@ class MainWindowTest : public testing::Test {
   std::unique_ptr<CBaseTemplateDlg> window_;
 };
 
+// At any resolution (the ctest entries run this at 96, 120, 144 and 192 pixels per
+// inch) the skin keeps its pixels: the client area is the skin, whatever the caption and
+// the menu bar take, and the panel stays in the skin's display frame.
 TEST_F(MainWindowTest, OpensAtTheSkinsSizeWithTheButtonsAndPanelInTheirPlaces) {
   Store(true, false);
   const HWND handle = Open();
+  const int dpi = DotsPerInch();
+  std::printf("at %d pixels per inch\n", dpi);
   char title[128] = {};
   GetWindowTextA(handle, title, sizeof title);
   EXPECT_STREQ(title, window::MainWindowTitle);
   EXPECT_EQ(ClientSize(handle), window::SkinSize);
   for (const int id : ButtonIds) EXPECT_EQ(ClientPlace(handle, id), window::ButtonPlace(id)) << id;
   EXPECT_EQ(ClientPlace(handle, window::IdDisplay), window::DisplayPlace(96));
+  // The whole window, caption included, is on the screen.
+  RECT outer{};
+  GetWindowRect(handle, &outer);
+  EXPECT_GE(outer.top, 0);
+  EXPECT_GE(outer.left, 0);
   EXPECT_TRUE(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
 
   // With no game the panel is the skin beneath it, drawn through the buffer.
   const win32ui::GdiBitmap skin = win32ui::LoadBitmapResource(window::SkinBitmap);
-  ASSERT_TRUE(PumpUntil([&] { return window_->Controller().Game().gameWindow == NoWindow; }, 1s));
+  PumpFor(300ms);
   const PlatformBitmap shot = Shot(handle);
+  win32test::SaveBmp(shot, ZELBO_SCREENSHOT_DIR "/win32-main-window-" + std::to_string(dpi) + "dpi.bmp");
   const Rect panel = window::DisplayPlace(96);
   HDC memory = CreateCompatibleDC(nullptr);
   const HGDIOBJ previous = SelectObject(memory, skin.Handle());

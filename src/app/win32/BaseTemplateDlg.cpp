@@ -166,11 +166,14 @@ bool CBaseTemplateDlg::OnInitDialog() {
   return true;
 }
 
-void CBaseTemplateDlg::AdaptToResolution(int dotsPerInch) {
+void CBaseTemplateDlg::AdaptToResolution(int /*dotsPerInch*/) {
   // The skin and its pictures keep their pixels at any resolution, so the client area
-  // stays the skin's size and the frame and menu bar take what they need around it; the
-  // status panel takes its larger place above 96 pixels per inch.
-  display_.Move(ToRect(window::DisplayPlace(dotsPerInch)));
+  // stays the skin's size and the frame and menu bar take what they need around it. The
+  // panel stays in the skin's display frame too: its larger place above 96 pixels per
+  // inch belongs to a window whose skin area grows with the outer size, and in a skin
+  // area of the skin's size it would cover the frame's borders and run a pixel past the
+  // artwork's right edge.
+  display_.Move(ToRect(window::DisplayPlace(96)));
   FitClientArea({window::SkinSize.width, expanded ? window::SkinSize.height : window::SkinSize.height - collapseOffset});
 }
 
