@@ -125,6 +125,12 @@ if (stale := registration()) is not None:
 if b'level="asInvoker"' not in setup.read_bytes():
     failures.append("the installer's manifest does not ask to run as the invoking user")
 
+# The program says what it is in its properties: its version information.
+program_bytes = (package / "zelbo.exe").read_bytes()
+for name, value in (("FileVersion", version), ("ProductName", PRODUCT)):
+    if (name + "\0").encode("utf-16-le") not in program_bytes or value.encode("utf-16-le") not in program_bytes:
+        failures.append(f"zelbo.exe's version information has no {name} {value}")
+
 package_files = installed_files(package)
 with tempfile.TemporaryDirectory() as scratch:
     scratch = pathlib.Path(scratch)
