@@ -473,7 +473,8 @@ TEST_F(NewsStripOnScreen, StopDuringADownloadReturnsAtOnce) {
   };
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
-    const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+    const HWND parent =
+        CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
     auto watched = std::make_unique<Watched>();
     bool running = false;
     ASSERT_TRUE(watched->strip.Start(parent, PlaceRect(), "https://example.com/news.txt",
