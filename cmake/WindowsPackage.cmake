@@ -20,7 +20,7 @@ set(ZELBO_PACKAGE_DIR ${PROJECT_BINARY_DIR}/package/zelbo-windows-${PROJECT_VERS
 set(ZELBO_SETUP ${PROJECT_BINARY_DIR}/zelbo-setup-${PROJECT_VERSION}.exe)
 
 set(stageScript ${PROJECT_SOURCE_DIR}/cmake/StageWindowsPackage.cmake)
-set(staged ${ZELBO_PACKAGE_DIR}/zelbo.exe ${ZELBO_PACKAGE_DIR}/README.md)
+set(staged ${ZELBO_PACKAGE_DIR}/zelbo.exe ${ZELBO_PACKAGE_DIR}/zelbo.com ${ZELBO_PACKAGE_DIR}/README.md)
 set(licenceSources "")
 set(pairs ${licences})
 while(pairs)
@@ -33,12 +33,13 @@ add_custom_command(
   OUTPUT ${staged}
   COMMAND ${CMAKE_COMMAND}
           -DPROGRAM=$<TARGET_FILE:zelbo>
+          -DLAUNCHER=$<TARGET_FILE:zelbo_launcher>
           -DSTRIP=${CMAKE_STRIP}
           -DREADME=${PROJECT_SOURCE_DIR}/README.md
           -DLICENCES=${licencePairs}
           -DOUTPUT_DIR=${ZELBO_PACKAGE_DIR}
           -P ${stageScript}
-  DEPENDS zelbo ${PROJECT_SOURCE_DIR}/README.md ${licenceSources} ${stageScript}
+  DEPENDS zelbo zelbo_launcher ${PROJECT_SOURCE_DIR}/README.md ${licenceSources} ${stageScript}
   COMMENT "Laying out the Windows package"
   VERBATIM)
 

@@ -44,6 +44,7 @@ Section "zelbo" SectionProgram
   ClearErrors
   SetOutPath "$INSTDIR"
   File "${PACKAGE}\zelbo.exe"
+  File "${PACKAGE}\zelbo.com"
   File "${PACKAGE}\README.md"
   SetOutPath "$INSTDIR\licences"
   File "${PACKAGE}\licences\*.txt"
@@ -76,6 +77,7 @@ SectionEnd
 Section "Uninstall"
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   Delete "$INSTDIR\zelbo.exe"
+  Delete "$INSTDIR\zelbo.com"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\licences\*.txt"
   RMDir "$INSTDIR\licences"

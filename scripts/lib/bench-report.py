@@ -107,6 +107,27 @@ if paint:
     print(f"the window's first paint after its start: median {paint['median_ms']:.0f} ms of "
           f"{len(paint['times_ms'])} starts ({', '.join(f'{t:.0f}' for t in paint['times_ms'])} ms)")
 
+# The Windows program under Wine beside the Win32 test game.
+def loaded(name):
+    path = folder / name
+    return json.loads(path.read_text()) if path.exists() else {}
+
+
+windows = {name: loaded(f"win-{name}.json") for name in ("console", "window", "first-paint", "console-found",
+                                                          "window-found")}
+if windows["console"] or windows["window"]:
+    print("Windows under Wine, monitoring the Win32 test game:")
+    for name, label in (("console", "zelbo.exe run"), ("window", "zelbo.exe window")):
+        if windows[name]:
+            print(f"  {label:18} {windows[name]['cpu_percent']:.3f} % of one core over "
+                  f"{windows[name]['seconds']:.0f} s, peak resident memory {windows[name]['peak_rss_mb']:.1f} MB")
+    for name, label in (("first-paint", "window's first paint"), ("window-found", "window: game found"),
+                        ("console-found", "console: game found")):
+        if windows[name]:
+            times = windows[name]["times_ms"]
+            print(f"  {label:22} median {windows[name]['median_ms']:.0f} ms of {len(times)} starts "
+                  f"({', '.join(f'{t:.0f}' for t in times)} ms)")
+
 ticker_file = folder / "ticker.txt"
 if ticker_file.exists():
     print(ticker_file.read_text().rstrip())
@@ -141,6 +162,11 @@ result = {
     # The window with its news strip scrolling.
     "ticker_short_cpu_percent": ticker.get("short", {}).get("cpu_percent"),
     "ticker_60kb_cpu_percent": ticker.get("60 KB", {}).get("cpu_percent"),
+    "windows_console_cpu_percent": windows["console"].get("cpu_percent"),
+    "windows_window_cpu_percent": windows["window"].get("cpu_percent"),
+    "windows_first_paint_ms": windows["first-paint"].get("median_ms"),
+    "windows_window_found_ms": windows["window-found"].get("median_ms"),
+    "windows_console_found_ms": windows["console-found"].get("median_ms"),
 }
 if has_baseline:
     result["baseline"] = {f"{state}_{key}_{label}": idle(state, label, True).get(key)

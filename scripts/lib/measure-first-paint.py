@@ -1,10 +1,11 @@
 """Starts the window program a number of times and reports the time from each start
 (the spawn) to the line "window painted" on its standard output, which the window
-prints at its first paint; the program must be given --verbose. Each start has a
+prints at its first paint; the program must be given --verbose. With --line TEXT the
+time is to the first line that holds TEXT instead. Each start has a
 runtime folder of its own, so that no earlier window's lock is in the way, and is
 ended (SIGTERM) once it has painted.
 
-    measure-first-paint.py STARTS OUT.json command [argument...]
+    measure-first-paint.py [--line TEXT] STARTS OUT.json command [argument...]
 """
 import json
 import os
@@ -14,7 +15,11 @@ import sys
 import tempfile
 import time
 
-starts, out, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+arguments = sys.argv[1:]
+wanted = None
+if arguments[:1] == ["--line"]:
+    wanted, arguments = arguments[1], arguments[2:]
+starts, out, command = int(arguments[0]), arguments[1], arguments[2:]
 times = []
 for _ in range(starts):
     with tempfile.TemporaryDirectory() as runtime:
@@ -24,7 +29,7 @@ for _ in range(starts):
         process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
         painted = None
         for line in process.stdout:
-            if line.strip() == "window painted":
+            if (wanted in line) if wanted else line.strip() == "window painted":
                 painted = time.monotonic() - start
                 break
         process.terminate()

@@ -1,18 +1,14 @@
 #pragma once
-// Which sound files the window hands to Qt's sound player: those window::IsPlayableSoundFile
-// lets through. Qt's player reads a whole file before it plays it, and waits for ever on
-// a pipe, which then keeps the program from ending.
+// Which sound files the window hands to Qt's sound player: the shared rule
+// (window/Sound.h) on a Qt path.
 
 #include <QString>
-#include <QtGlobal>
-
-#include <filesystem>
 
 #include "window/Sound.h"
 
 namespace zelbo {
 
-inline constexpr qint64 MaxSoundFileSize = qint64(window::MaxSoundFileSize);
+using window::MaxSoundFileSize;
 
 [[nodiscard]] inline bool IsPlayableSoundFile(const QString& path) {
   return window::IsPlayableSoundFile(std::filesystem::path(path.toStdString()));

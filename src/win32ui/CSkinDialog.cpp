@@ -6,7 +6,7 @@
 namespace zelbo::win32ui {
 namespace {
 
-constexpr char ClassName[] = "ZelboSkinDialog";
+constexpr char SkinClassName[] = "ZelboSkinDialog";
 // A fixed-size window with a caption, a system menu and a minimise box.
 constexpr DWORD Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
@@ -16,6 +16,8 @@ RECT ToRect(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 COLORREF ToColorRef(Colour colour) { return RGB(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
 
 }  // namespace
+
+const char* CSkinDialog::ClassName() { return SkinClassName; }
 
 CSkinDialog::CSkinDialog(int skinBitmap) : skin_(LoadBitmapResource(skinBitmap)) {}
 
@@ -27,24 +29,42 @@ CSkinDialog::~CSkinDialog() {
   if (textFont_) DeleteObject(textFont_);
 }
 
-bool CSkinDialog::Create(const char* title, POINT clientOrigin) {
+bool CSkinDialog::Create(const char* title, POINT clientOrigin, HMENU menu, bool show) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = &CSkinDialog::Procedure;
   windowClass.hInstance = instance;
   windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-  windowClass.lpszClassName = ClassName;
+  windowClass.lpszClassName = SkinClassName;
   RegisterClassA(&windowClass);  // again harmlessly
 
   RECT outer{clientOrigin.x, clientOrigin.y, clientOrigin.x + window::SkinSize.width,
              clientOrigin.y + window::SkinSize.height};
-  AdjustWindowRectEx(&outer, Style, FALSE, 0);
-  window_ = CreateWindowExA(0, ClassName, title, Style, outer.left, outer.top, outer.right - outer.left,
-                            outer.bottom - outer.top, nullptr, nullptr, instance, this);
-  if (!window_ || !OnInitDialog()) return false;
-  ShowWindow(window_, SW_SHOWNORMAL);
-  UpdateWindow(window_);
+  AdjustWindowRectEx(&outer, Style, menu != nullptr, 0);
+  window_ = CreateWindowExA(0, SkinClassName, title, Style, outer.left, outer.top, outer.right - outer.left,
+                            outer.bottom - outer.top, nullptr, menu, instance, this);
+  if (!window_) return false;
+  FitClientArea({window::SkinSize.width, window::SkinSize.height});
+  if (!OnInitDialog()) return false;
+  if (show) {
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+  }
   return true;
+}
+
+void CSkinDialog::FitClientArea(SIZE client) const {
+  if (!window_) return;
+  // Twice at most: the first pass finds how many lines the menu bar takes at the new
+  // width, which the window's first size may have had wrong.
+  for (int pass = 0; pass < 2; ++pass) {
+    RECT now{}, outer{};
+    GetClientRect(window_, &now);
+    if (now.right == client.cx && now.bottom == client.cy) return;
+    GetWindowRect(window_, &outer);
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + client.cx - now.right,
+                 outer.bottom - outer.top + client.cy - now.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 CBitmapBtn* CSkinDialog::Button(int controlId) {

@@ -24,9 +24,16 @@ class CSkinDialog {
   CSkinDialog& operator=(const CSkinDialog&) = delete;
 
   // Opens the window with its client area's top-left corner at `clientOrigin` on the
-  // screen, the buttons in their start looks, and shows it; false when it cannot be made.
-  bool Create(const char* title, POINT clientOrigin);
+  // screen, the buttons in their start looks, and `menu` (may be null) as its menu bar;
+  // `show` shows it at once. False when it cannot be made.
+  bool Create(const char* title, POINT clientOrigin, HMENU menu = nullptr, bool show = true);
+  // Sizes the window so that its client area is `client`, whatever the frame and a menu
+  // bar take at this resolution (a menu bar may wrap to a second line); the top-left
+  // corner stays.
+  void FitClientArea(SIZE client) const;
   [[nodiscard]] HWND Handle() const { return window_; }
+  // The window class every skinned window has.
+  [[nodiscard]] static const char* ClassName();
   // Called once the window is gone, whoever closed it.
   std::function<void()> onDestroyed;
 
@@ -55,6 +62,8 @@ class CSkinDialog {
   virtual bool OnInitDialog();
   virtual LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void OnPaint();
+  // The status slots' places for a client area of this size.
+  void ComputeTextRects(int width, int height);
 
   CBitmapBtn autoPlayButton;
   CBitmapBtn playHintButton;
@@ -65,7 +74,6 @@ class CSkinDialog {
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  void ComputeTextRects(int width, int height);
 
   HWND window_ = nullptr;
   GdiBitmap skin_;

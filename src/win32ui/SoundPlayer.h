@@ -8,9 +8,10 @@
 
 namespace zelbo::win32ui {
 
-// The sound the program carries, compiled in as a WAVE resource of this name (see
-// src/CMakeLists.txt): the default sound file's name with no such file beside the program.
-inline constexpr wchar_t CarriedSound[] = L"TARNWICK";
+// The sound the program carries, a WAVE resource of zelbo.exe by this name
+// (ProgramResources.rc, made by src/CMakeLists.txt): the default sound file's name with no
+// such file beside the program plays it.
+inline constexpr wchar_t CarriedSound[] = L"STARTSOUND";
 
 // Plays `sound`: the carried sound from the program's resources, or the file when
 // window::IsPlayableSoundFile lets it through; otherwise nothing, and silently (no

@@ -1,8 +1,6 @@
 #include "window/Sound.h"
 
-#include <array>
 #include <fstream>
-#include <string_view>
 #include <system_error>
 
 #include "play/SettingsStore.h"
@@ -27,11 +25,11 @@ bool IsPlayableSoundFile(const std::filesystem::path& file) {
   if (!std::filesystem::is_regular_file(file, ec)) return false;
   const std::uintmax_t size = std::filesystem::file_size(file, ec);
   if (ec || size > MaxSoundFileSize) return false;
-  std::array<char, 12> head{};
   std::ifstream in(file, std::ios::binary);
-  if (!in.read(head.data(), std::streamsize(head.size()))) return false;
-  const std::string_view text(head.data(), head.size());
-  return (text.substr(0, 4) == "RIFF" || text.substr(0, 4) == "RIFX") && text.substr(8, 4) == "WAVE";
+  char head[12] = {};
+  if (!in.read(head, sizeof head)) return false;
+  const std::string_view text(head, sizeof head);
+  return (text.starts_with("RIFF") || text.starts_with("RIFX")) && text.substr(8, 4) == "WAVE";
 }
 
 }  // namespace zelbo::window

@@ -1,6 +1,6 @@
 #pragma once
 // Which sound the window plays: at the start, and from the options dialog's play
-// button, and which files are handed to a player at all.
+// button. Whether a file can be played is the player's to say.
 
 #include <cstdint>
 #include <filesystem>
@@ -24,12 +24,12 @@ struct SoundToPlay {
 
 // Three minutes of CD-quality sound; a start sound is seconds long.
 inline constexpr std::uintmax_t MaxSoundFileSize = std::uintmax_t(32) << 20;
-
-// A regular file (or a link to one) of at most MaxSoundFileSize bytes that starts as a
-// wave file does. A player may read a whole file into memory before it plays it (a
-// gigabyte of silence with a wave header, say), or wait for ever on something that is
-// no file, such as a pipe; a file it could not play anyway is kept from it too, so that
-// all of these are one quiet case.
+// Whether a file may go to a sound player: a regular file (or a link to one) of at most
+// MaxSoundFileSize bytes that starts as a wave file does. Players read a whole file
+// into memory before they play it, however large, and wait for ever on something that
+// is not a file, such as a pipe, which then keeps the program from ending; a file that
+// could not be played anyway is kept from them too, so that all of these are one quiet
+// case.
 [[nodiscard]] bool IsPlayableSoundFile(const std::filesystem::path& file);
 
 }  // namespace zelbo::window

@@ -25,7 +25,6 @@
 #include "tests/support/SettingsCases.h"
 #include "tests/support/TempFolder.h"
 #include "tests/win32/DialogDriver.h"
-#include "tests/win32/Screenshot.h"
 #include "tests/win32/TestWindow.h"
 #include "win32ui/AboutDialog.h"
 #include "win32ui/DialogIds.h"
@@ -243,7 +242,7 @@ void SaveWindowShot(HWND window, const std::string& name) {
   PlatformBitmap shot;
   ASSERT_TRUE(desktop.CaptureScreen(r.left, r.top, r.right - r.left, r.bottom - r.top, shot));
   const std::string scale = Dpi() == 96 ? "" : "-" + std::to_string(Dpi()) + "dpi";
-  EXPECT_TRUE(win32test::SaveBmp(shot, name + scale + ".bmp"));
+  EXPECT_TRUE(win32test::SaveBmp(shot, ZELBO_SCREENSHOT_DIR "/" + name + scale + ".bmp"));
 }
 
 // ---------------------------------------------------------------------------------

@@ -20,12 +20,10 @@ namespace zelbo::win32ui {
 namespace {
 
 using namespace std::chrono_literals;
+using win32test::HostPath;
 using win32test::PumpFor;
 using win32test::PumpUntil;
 using window::Picture;
-
-// A build-tree path as Wine's programs reach it: the host's root is drive Z.
-std::string HostPath(const std::string& path) { return path.front() == '/' ? "Z:" + path : path; }
 
 // A picture of res/bitmaps, decoded from its file, not from the program's resources.
 const PlatformBitmap& Artwork(int number) {
@@ -55,26 +53,8 @@ int CountColour(const PlatformBitmap& picture, const Rect& area, Colour colour) 
   return count;
 }
 
-// The BMP file of a 24-bit picture, whose rows are stored as a BMP's are.
 void SaveBmp(const PlatformBitmap& picture, const std::string& name) {
-  CreateDirectoryA(HostPath(ZELBO_SCREENSHOT_DIR).c_str(), nullptr);
-  const auto pixels = picture.Pixels();
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER info{};
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof info;
-  file.bfSize = DWORD(file.bfOffBits + pixels.size());
-  info.biSize = sizeof info;
-  info.biWidth = picture.Width();
-  info.biHeight = picture.Height();
-  info.biPlanes = 1;
-  info.biBitCount = 24;
-  info.biCompression = BI_RGB;
-  std::ofstream out(HostPath(ZELBO_SCREENSHOT_DIR "/" + name), std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&file), sizeof file);
-  out.write(reinterpret_cast<const char*>(&info), sizeof info);
-  out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
-  ASSERT_TRUE(out.good()) << name;
+  ASSERT_TRUE(win32test::SaveBmp(picture, ZELBO_SCREENSHOT_DIR "/" + name)) << name;
 }
 
 constexpr int ButtonIds[] = {window::IdAutoPlay, window::IdPlayHint, window::IdShowHint, window::IdCollapse};

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace zelbo::win32test {
@@ -126,6 +127,31 @@ void TestWindow::Repaint() {
   GdiFlush();
   InvalidateRect(window_, nullptr, FALSE);
   UpdateWindow(window_);
+}
+
+std::string HostPath(const std::string& path) { return !path.empty() && path.front() == '/' ? "Z:" + path : path; }
+
+bool SaveBmp(const PlatformBitmap& picture, const std::string& file) {
+  const std::string path = HostPath(file);
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string::npos) CreateDirectoryA(path.substr(0, slash).c_str(), nullptr);
+  const auto pixels = picture.Pixels();
+  BITMAPFILEHEADER header{};
+  BITMAPINFOHEADER info{};
+  header.bfType = 0x4D42;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = DWORD(header.bfOffBits + pixels.size());
+  info.biSize = sizeof info;
+  info.biWidth = picture.Width();
+  info.biHeight = picture.Height();  // rows bottom-up, as the picture keeps them
+  info.biPlanes = 1;
+  info.biBitCount = 24;
+  info.biCompression = BI_RGB;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&header), sizeof header);
+  out.write(reinterpret_cast<const char*>(&info), sizeof info);
+  out.write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+  return out.good();
 }
 
 }  // namespace zelbo::win32test

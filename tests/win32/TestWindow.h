@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/PlatformBitmap.h"
 #include "platform/Types.h"
 
 namespace zelbo::win32test {
@@ -19,6 +20,12 @@ struct ButtonMessage {
   UINT message = 0;  // WM_LBUTTONDOWN and the like
   Point at;          // client coordinates
 };
+
+// A host path as Wine's programs reach it: the host's root is drive Z.
+[[nodiscard]] std::string HostPath(const std::string& path);
+// Saves a 24-bit picture (a screenshot) as a BMP file at the host path `file`, making its
+// folder; false when it cannot be written.
+bool SaveBmp(const PlatformBitmap& picture, const std::string& file);
 
 // Dispatches this thread's messages for a while.
 void PumpFor(std::chrono::milliseconds time);

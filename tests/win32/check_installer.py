@@ -1,7 +1,7 @@
 """zelbo-setup.exe under Wine: a silent installation into a folder of the test's own
 (with a space in its name, as a batch file would pass it) puts the package's files
-there, an installed zelbo.exe that answers --version and keeps its settings beside
-itself, a Start-menu shortcut to it, and the uninstaller registered for the user; the
+there, an installed zelbo.exe that answers --version, opens its window and keeps its
+settings beside itself, a Start-menu shortcut to it, and the uninstaller registered for the user; the
 silent uninstallation the registration names removes all of that and leaves the
 settings. A silent installation with no folder given goes to the user's programs
 folder; one into a folder that cannot be made fails and registers nothing.
@@ -125,6 +125,12 @@ if (stale := registration()) is not None:
 if b'level="asInvoker"' not in setup.read_bytes():
     failures.append("the installer's manifest does not ask to run as the invoking user")
 
+# The program says what it is in its properties: its version information.
+program_bytes = (package / "zelbo.exe").read_bytes()
+for name, value in (("FileVersion", version), ("ProductName", PRODUCT)):
+    if (name + "\0").encode("utf-16-le") not in program_bytes or value.encode("utf-16-le") not in program_bytes:
+        failures.append(f"zelbo.exe's version information has no {name} {value}")
+
 package_files = installed_files(package)
 with tempfile.TemporaryDirectory() as scratch:
     scratch = pathlib.Path(scratch)
@@ -150,6 +156,17 @@ with tempfile.TemporaryDirectory() as scratch:
     run = wine(target / "zelbo.exe", "--version")
     if run.returncode != 0 or run.stdout != f"zelbo {version}\n":
         failures.append(f"zelbo.exe --version: status {run.returncode}, {run.stdout!r}")
+    # Started as the shortcut starts it, the installed program opens its window.
+    log = target / "window.log"
+    window = subprocess.Popen(["wine", str(target / "zelbo.exe"), "--log", windows_path(log),
+                               "--ticker-url", "http://127.0.0.1:9/none"], env=ENV,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until("the installed window painted", lambda: log.exists() and "window painted" in log.read_text())
+    finally:
+        window.terminate()
+        window.wait(timeout=30)
+    log.unlink(missing_ok=True)
     # The user's own folder is writable, so the settings live beside the program.
     settings = wine(target / "zelbo.exe", "settings").stdout
     if json.loads(settings or "{}").get("path") != f"{target_w}\\Tarnwick.ini":
