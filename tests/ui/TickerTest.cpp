@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHostAddress>
@@ -20,6 +19,7 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/TickerItems.h"
 #include "tests/ui/Rendering.h"
 
 namespace zelbo::ui {
@@ -101,13 +101,9 @@ QByteArray Redirect(const QByteArray& to) {
 }
 
 // A date-time line `days` from now in local time, so the files work on any date.
-QByteArray DaysFromNow(int days) {
-  return QDateTime::currentDateTime().addDays(days).toString("M/d/yyyy H:mm").toLatin1();
-}
-
 QByteArray Item(const QByteArray& tag, int lifetime, const QByteArray& text, int startDays = -1, int endDays = 1) {
-  return DaysFromNow(startDays) + "\r\n" + DaysFromNow(endDays) + "\r\n" + QByteArray::number(lifetime) + "\r\n" +
-         tag + "\r\n" + text + "\r\n";
+  return QByteArray::fromStdString(
+      zelbo::test::TickerItem(tag.toStdString(), lifetime, text.toStdString(), startDays, endDays));
 }
 
 // How many leading characters of `text` fit in `width` pixels, one prefix at a time.

@@ -14,9 +14,12 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/win32/Win32Desktop.h"
 #include "play/SettingsStore.h"
+#include "tests/support/LoopbackServer.h"
+#include "tests/support/TickerItems.h"
 #include "tests/win32/TestWindow.h"
 #include "win32ui/UiResources.h"
 #include "window/Buttons.h"
+#include "window/Menus.h"
 #include "window/Skin.h"
 #include "window/StatusTexts.h"
 
@@ -172,16 +175,74 @@ TEST_F(MainWindowTest, CollapseShowsTheWellsAndStripAndExpandPutsAllBack) {
   }
 }
 
+// The menu bar is the tables' (window/Menus.h), and takes no room from the skin.
+TEST_F(MainWindowTest, HasTheMenuBarOfTheTables) {
+  Store(false, false);
+  const HWND handle = Open();
+  const HMENU bar = GetMenu(handle);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_EQ(GetMenuItemCount(bar), int(window::MenuBar().size()));
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    char title[64] = {};
+    GetMenuStringA(bar, UINT(i), title, sizeof title, MF_BYPOSITION);
+    EXPECT_STREQ(title, window::MenuBar()[std::size_t(i)].title);
+  }
+  EXPECT_EQ(ClientSize(handle), window::SkinSize);
+}
+
+// Minimised with "minimise to tray" on, the window goes to the tray after its delay and
+// a double-click on the icon brings it back; Exit from the tray menu ends it.
+TEST_F(MainWindowTest, MinimisedItGoesToTheTrayAndComesBack) {
+  Store(false, true);
+  const HWND handle = Open();
+  ShowWindow(handle, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return window_->InTray(); }, 3s)) << "never went to the tray";
+  EXPECT_FALSE(IsWindowVisible(handle));
+  EXPECT_TRUE(window_->Tray().Shown());
+
+  window_->Tray().onDoubleClick();
+  PumpFor(200ms);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  EXPECT_FALSE(IsIconic(handle));
+  EXPECT_FALSE(window_->Tray().Shown());
+
+  // Without the option the window stays minimised on the taskbar.
+  window_.reset();
+  Store(false, false);
+  const HWND second = Open();
+  ShowWindow(second, SW_MINIMIZE);
+  PumpFor(500ms);
+  EXPECT_FALSE(window_->InTray());
+  EXPECT_TRUE(IsIconic(second));
+
+  window_->Tray().onCommand(window::IdAppExit);
+  EXPECT_TRUE(PumpUntil([&] { return !IsWindow(second); }, 2s)) << "Exit left the window";
+}
+
+// The news strip comes from the address given, unless Control was held at the start.
 TEST_F(MainWindowTest, ControlHeldAtTheStartLeavesTheNewsStripOut) {
   Store(false, false);
-  options_.tickerUrl = "http://127.0.0.1:9/none";
+  test::LoopbackServer server(
+      test::Answers{{"*", {test::LoopbackServer::Response(test::TickerItem("ALL", 60, "Fresh news"))}}});
+  options_.tickerUrl = server.Url("/ticker.txt");
   sim_.HoldKey(Key::Control, true);
   Open();
   EXPECT_FALSE(window_->TickerWanted());
+  PumpFor(1500ms);
+  EXPECT_FALSE(window_->Ticker().Shown());
+  EXPECT_EQ(server.Connections(), 0);
+
   window_.reset();
   sim_.HoldKey(Key::Control, false);
-  Open();
+  const HWND handle = Open();
   EXPECT_TRUE(window_->TickerWanted());
+  ASSERT_TRUE(PumpUntil([&] { return window_->Ticker().Shown(); }, 5s)) << window_->Ticker().LastError();
+  RECT place{};
+  GetWindowRect(window_->Ticker().Handle(), &place);
+  MapWindowPoints(nullptr, handle, reinterpret_cast<POINT*>(&place), 2);
+  EXPECT_EQ((Rect{place.left, place.top, place.right, place.bottom}), window::TickerPlace(window::SkinSize));
+  PumpFor(300ms);
+  win32test::SaveBmp(Shot(handle), ZELBO_SCREENSHOT_DIR "/win32-window-news-strip.bmp");
 }
 
 }  // namespace

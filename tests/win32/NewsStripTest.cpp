@@ -17,6 +17,7 @@
 #include "platform/win32/Win32Desktop.h"
 #include "play/PlayController.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/TickerItems.h"
 #include "tests/win32/TestWindow.h"
 #include "win32ui/CNewsStrip.h"
 #include "win32ui/CSkinDialog.h"
@@ -33,20 +34,9 @@ using test::LoopbackServer;
 using win32test::PumpFor;
 using win32test::PumpUntil;
 
-// A date-time line `days` from now in local time, so that the files work on any date.
-std::string DaysFromNow(int days) {
-  const std::time_t when = std::time(nullptr) + std::time_t(days) * 24 * 3600;
-  const std::tm local = *std::localtime(&when);
-  char text[40];
-  std::snprintf(text, sizeof text, "%d/%d/%d %d:%02d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900,
-                local.tm_hour, local.tm_min);
-  return text;
-}
-
 std::string Item(const std::string& tag, int lifetime, const std::string& text, int startDays = -1,
                  int endDays = 1) {
-  return DaysFromNow(startDays) + "\r\n" + DaysFromNow(endDays) + "\r\n" + std::to_string(lifetime) + "\r\n" + tag +
-         "\r\n" + text + "\r\n";
+  return test::TickerItem(tag, lifetime, text, startDays, endDays);
 }
 
 std::wstring Wide(const std::string& ascii) { return {ascii.begin(), ascii.end()}; }

@@ -6,6 +6,9 @@
 #include <optional>
 
 #include "play/SettingsStore.h"
+#include "win32ui/MenuBuilder.h"
+#include "window/NewsStrip.h"
+#include "window/Sites.h"
 #include "window/Buttons.h"
 #include "window/Menus.h"
 #include "window/Skin.h"
@@ -127,8 +130,8 @@ bool CBaseTemplateDlg::Open() {
   // The outer top-left corner goes to the work area's: the client area lies inside the
   // frame, whose size Create learns.
   RECT frame{0, 0, 0, 0};
-  AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE, 0);
-  return Create(window::MainWindowTitle, {work.left - frame.left, work.top - frame.top}, nullptr, false);
+  AdjustWindowRectEx(&frame, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, TRUE, 0);
+  return Create(window::MainWindowTitle, {work.left - frame.left, work.top - frame.top}, win32ui::BuildMenuBar(), false);
 }
 
 bool CBaseTemplateDlg::OnInitDialog() {
@@ -153,6 +156,9 @@ bool CBaseTemplateDlg::OnInitDialog() {
   UpdateWindow(window);
   ApplyAlwaysOnTop(true);
   PlayStartSound();
+
+  tray_.onDoubleClick = [this] { RestoreFromTray(true); };
+  tray_.onCommand = [this](int id) { OnCommand(id); };
 
   // Published so that the search for the game window passes over this one.
   controller_->Game().SetOwnWindow(WindowHandle(reinterpret_cast<std::uintptr_t>(window)));
@@ -245,7 +251,19 @@ void CBaseTemplateDlg::PlayStartSound() {
   }
 }
 
-void CBaseTemplateDlg::StartTicker() {}
+void CBaseTemplateDlg::StartTicker() {
+  const std::string url = options_.tickerUrl.empty() ? sites::TickerFile() : options_.tickerUrl;
+  ticker_.onShown = [this] { status_->Print("ticker shown"); };
+  ticker_.onEnded = [this] {
+    if (!ticker_.LastError().empty()) status_->Print("ticker: " + ticker_.LastError());
+  };
+  // Control pressed meanwhile still keeps the strip out.
+  if (platform_.IsKeyDown(Key::Control)) return;
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  const Rect place = window::TickerPlace({client.right, client.bottom});
+  if (!ticker_.Start(Handle(), ToRect(place), url)) status_->Print("ticker: " + ticker_.LastError());
+}
 
 void CBaseTemplateDlg::PressAutoPlayWhenFound() {
   if (!options_.autoplay || autoPlayPressed_) return;
@@ -254,6 +272,11 @@ void CBaseTemplateDlg::PressAutoPlayWhenFound() {
 }
 
 void CBaseTemplateDlg::HideToTray() {
+  if (tray_.Show(Handle(), smallIcon_ ? smallIcon_ : bigIcon_)) {
+    ShowWindow(Handle(), SW_HIDE);
+    inTray_ = true;
+    return;
+  }
   // A window must never vanish with no way back: without a tray it stays on the taskbar.
   if (!trayMissingTold_) {
     trayMissingTold_ = true;
@@ -262,6 +285,7 @@ void CBaseTemplateDlg::HideToTray() {
 }
 
 void CBaseTemplateDlg::RestoreFromTray(bool foreground) {
+  tray_.Hide();
   inTray_ = false;
   ShowWindow(Handle(), IsIconic(Handle()) ? SW_RESTORE : SW_SHOW);
   if (foreground) SetForegroundWindow(Handle());
@@ -288,6 +312,8 @@ void CBaseTemplateDlg::OnMinimisedOrRestored(bool minimised) {
 void CBaseTemplateDlg::Close() {
   if (closing_) return;
   closing_ = true;
+  tray_.Hide();
+  ticker_.Stop();
   DestroyWindow(Handle());
 }
 
@@ -296,6 +322,7 @@ LRESULT CBaseTemplateDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     BringForward();
     return 0;
   }
+  if (tray_.HandleMessage(message, wParam, lParam)) return 0;
   switch (message) {
     case WM_COMMAND: {
       const int id = LOWORD(wParam);

@@ -20,7 +20,9 @@
 #include "play/Random.h"
 #include "play/Settings.h"
 #include "screen/DebugLog.h"
+#include "win32ui/CNewsStrip.h"
 #include "win32ui/CSkinDialog.h"
+#include "win32ui/CTrayIcon.h"
 #include "win32ui/ZelboDisplay.h"
 
 namespace zelbo {
@@ -64,6 +66,8 @@ class CBaseTemplateDlg final : public win32ui::CSkinDialog {
   [[nodiscard]] PlayController& Controller() { return *controller_; }
   [[nodiscard]] bool InTray() const { return inTray_; }
   [[nodiscard]] bool TickerWanted() const { return tickerWanted_; }
+  [[nodiscard]] win32ui::CNewsStrip& Ticker() { return ticker_; }
+  [[nodiscard]] win32ui::CTrayIcon& Tray() { return tray_; }
 
   // The message a later start posts to bring this window forward.
   static UINT BringForwardMessage();
@@ -94,6 +98,8 @@ class CBaseTemplateDlg final : public win32ui::CSkinDialog {
   std::unique_ptr<Status> status_;
   win32ui::ZelboDisplay display_;
   std::unique_ptr<PlayController> controller_;
+  win32ui::CNewsStrip ticker_;
+  win32ui::CTrayIcon tray_;
   HICON bigIcon_ = nullptr;
   HICON smallIcon_ = nullptr;
   int dotsPerInch_ = 96;
