@@ -9,17 +9,24 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/win32/BaseTemplateDlg.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/win32/Win32Desktop.h"
 #include "play/SettingsStore.h"
+#include "support/UrlOpener.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/TickerItems.h"
+#include "tests/win32/DialogDriver.h"
 #include "tests/win32/TestWindow.h"
+#include "win32ui/DialogIds.h"
 #include "win32ui/UiResources.h"
+#include "window/About.h"
 #include "window/Buttons.h"
 #include "window/Menus.h"
+#include "window/Options.h"
 #include "window/Skin.h"
 #include "window/StatusTexts.h"
 
@@ -85,6 +92,15 @@ class MainWindowTest : public testing::Test {
     return shot;
   }
 
+  // The whole window, frame and menu bar included, saved as a screenshot.
+  void SaveWindowShot(HWND handle, const std::string& name) {
+    RECT outer{};
+    GetWindowRect(handle, &outer);
+    PlatformBitmap shot;
+    ASSERT_TRUE(screen_.CaptureScreen(outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, shot));
+    EXPECT_TRUE(win32test::SaveBmp(shot, ZELBO_SCREENSHOT_DIR "/" + name));
+  }
+
   std::filesystem::path folder_;
   MainWindowOptions options_;
   SimDesktop sim_;
@@ -117,7 +133,7 @@ TEST_F(MainWindowTest, OpensAtTheSkinsSizeWithTheButtonsAndPanelInTheirPlaces) {
   const win32ui::GdiBitmap skin = win32ui::LoadBitmapResource(window::SkinBitmap);
   PumpFor(300ms);
   const PlatformBitmap shot = Shot(handle);
-  win32test::SaveBmp(shot, ZELBO_SCREENSHOT_DIR "/win32-main-window-" + std::to_string(dpi) + "dpi.bmp");
+  SaveWindowShot(handle, "win32-main-window-" + std::to_string(dpi) + "dpi.bmp");
   const Rect panel = window::DisplayPlace(96);
   HDC memory = CreateCompatibleDC(nullptr);
   const HGDIOBJ previous = SelectObject(memory, skin.Handle());
@@ -154,6 +170,7 @@ TEST_F(MainWindowTest, CollapseShowsTheWellsAndStripAndExpandPutsAllBack) {
     GetWindowTextA(collapse, caption, sizeof caption);
     EXPECT_STREQ(caption, window::CollapseLookFor(false, false).caption);
     if (round == 0) {
+      SaveWindowShot(handle, "win32-window-collapsed-" + std::to_string(DotsPerInch()) + "dpi.bmp");
       // The skin from the wells' row on is what shows at the top.
       const PlatformBitmap shot = Shot(handle);
       const win32ui::GdiBitmap skin = win32ui::LoadBitmapResource(window::SkinBitmap);
@@ -217,6 +234,70 @@ TEST_F(MainWindowTest, MinimisedItGoesToTheTrayAndComesBack) {
 
   window_->Tray().onCommand(window::IdAppExit);
   EXPECT_TRUE(PumpUntil([&] { return !IsWindow(second); }, 2s)) << "Exit left the window";
+}
+
+// Options from the menu: the dialog is owned by the window, what OK saves is in the
+// settings file, and the window follows it (always-on-top off here). From the tray, with
+// the window hidden there, the dialog opens on its own and the window stays hidden.
+TEST_F(MainWindowTest, OptionsFromTheMenuAndTheTraySaveAndTakeEffect) {
+  Store(true, true);
+  const HWND handle = Open();
+  ASSERT_TRUE(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  {
+    win32test::DialogDriver driver;
+    driver.When(window::OptionsTitle, handle, [](HWND dialog) {
+      SendDlgItemMessageW(dialog, IDC_ALWAYS_ON_TOP, BM_CLICK, 0, 0);
+      SendMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+    });
+    SendMessageW(handle, WM_COMMAND, MAKEWPARAM(window::IdProgramOptions, 0), 0);
+    EXPECT_TRUE(driver.AllRan());
+  }
+  Settings saved;
+  LoadSettings(saved, options_.config);
+  EXPECT_FALSE(saved.alwaysOnTop);
+  EXPECT_TRUE(saved.minimizeToTray);
+  EXPECT_FALSE(GetWindowLongPtrA(handle, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+  ShowWindow(handle, SW_MINIMIZE);
+  ASSERT_TRUE(PumpUntil([&] { return window_->InTray(); }, 3s));
+  {
+    win32test::DialogDriver driver;
+    bool hiddenMeanwhile = false;
+    driver.When(window::OptionsTitle, handle, [&](HWND dialog) {
+      hiddenMeanwhile = !IsWindowVisible(handle) && IsWindowVisible(dialog);
+      SendMessageW(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    window_->Tray().onCommand(window::IdTrayOptions);
+    EXPECT_TRUE(driver.AllRan());
+    EXPECT_TRUE(hiddenMeanwhile);
+  }
+  EXPECT_TRUE(window_->InTray());
+}
+
+// The About box from the Help menu hands its links to the program's link opener, and
+// the Rooms and Help pages go the same way.
+TEST_F(MainWindowTest, TheMenusPagesGoThroughTheLinkOpener) {
+  Store(false, false);
+  const HWND handle = Open();
+  std::vector<std::string> opened;
+  support::SetUrlOpener([&](const std::string& address) { opened.push_back(address); });
+  {
+    win32test::DialogDriver driver;
+    driver.When(window::AboutTitle, handle, [&](HWND box) {
+      // A click in the middle of the website link, as the box gets it.
+      RECT link{};
+      GetWindowRect(GetDlgItem(box, IDC_WEBSITE_LINK), &link);
+      MapWindowPoints(nullptr, box, reinterpret_cast<POINT*>(&link), 2);
+      SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((link.left + link.right) / 2, (link.top + link.bottom) / 2));
+      SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+    });
+    SendMessageW(handle, WM_COMMAND, MAKEWPARAM(window::IdAbout, 0), 0);
+    EXPECT_TRUE(driver.AllRan());
+  }
+  SendMessageW(handle, WM_COMMAND, MAKEWPARAM(window::IdRoomTeens, 0), 0);
+  support::SetUrlOpener({});
+  EXPECT_EQ(opened, (std::vector<std::string>{window::LinkAddress(window::Link::Website),
+                                              window::RoomAddress(window::IdRoomTeens)}));
 }
 
 // The news strip comes from the address given, unless Control was held at the start.

@@ -1,16 +1,19 @@
 #include "app/win32/BaseTemplateDlg.h"
 
-#include <mmsystem.h>
-
 #include <ctime>
 #include <optional>
 
 #include "play/SettingsStore.h"
+#include "support/Support.h"
+#include "support/UrlOpener.h"
+#include "win32ui/AboutDialog.h"
 #include "win32ui/MenuBuilder.h"
-#include "window/NewsStrip.h"
-#include "window/Sites.h"
+#include "win32ui/OptionsDialog.h"
+#include "win32ui/SoundPlayer.h"
 #include "window/Buttons.h"
 #include "window/Menus.h"
+#include "window/NewsStrip.h"
+#include "window/Sites.h"
 #include "window/Skin.h"
 #include "window/Sound.h"
 #include "window/StatusTexts.h"
@@ -20,8 +23,6 @@ namespace {
 
 constexpr int WindowIcon = 128;
 constexpr std::uint32_t TrayDelayMs = 100;
-// The start sound the program carries, as a WAVE resource.
-constexpr char BuiltInSound[] = "STARTSOUND";
 // Posted to the window itself: press AutoPlay from the message loop, as a user would.
 constexpr UINT PressAutoPlayMessage = WM_APP + 20;
 
@@ -118,6 +119,8 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
 }
 
 CBaseTemplateDlg::~CBaseTemplateDlg() {
+  // The support component must not call back into a window that is gone.
+  support::SetSupportContext({});
   // The controller's timers end before the window they report to.
   controller_.reset();
   if (bigIcon_) DestroyIcon(bigIcon_);
@@ -157,6 +160,8 @@ bool CBaseTemplateDlg::OnInitDialog() {
   ApplyAlwaysOnTop(true);
   PlayStartSound();
 
+  support::SetSupportContext(
+      {&platform_, [this] { return display_.StateCode(); }, WindowHandle(reinterpret_cast<std::uintptr_t>(window))});
   tray_.onDoubleClick = [this] { RestoreFromTray(true); };
   tray_.onCommand = [this](int id) { OnCommand(id); };
 
@@ -195,18 +200,42 @@ void CBaseTemplateDlg::OnCommand(int id) {
     case window::Command::Options:
       RunOptions();
       break;
+    case window::Command::About:
+      win32ui::RunAboutBox(Handle());
+      break;
+    case window::Command::RequestFeature:
+      support::RequestAFeature();
+      break;
+    case window::Command::Website:
+      support::Forum();
+      break;
+    case window::Command::Instructions:
+      support::HelpFile();
+      break;
+    case window::Command::BugReport:
+      support::BugReport(window::BugReportContext, controller_->Game().gameWindow);
+      break;
+    case window::Command::Room:
+      support::OpenUrl(window::RoomAddress(id));
+      break;
     case window::Command::Restore:
       RestoreFromTray(false);
       break;
     case window::Command::Exit:
       Close();
       break;
-    default:
+    case window::Command::None:
       break;
   }
 }
 
-void CBaseTemplateDlg::RunOptions() {}
+void CBaseTemplateDlg::RunOptions() {
+  // Owned by this window, so it stays above a window that is always on top; opened from
+  // the tray, it shows over the screen while this window stays hidden.
+  if (!win32ui::RunOptionsDialog(Handle(), settings_, settingsFile_)) return;
+  LoadSettings(settings_, settingsFile_);
+  ApplyAlwaysOnTop(false);
+}
 
 void CBaseTemplateDlg::OnCollapse() {
   collapseOffset = window::CollapseOffset;
@@ -241,14 +270,7 @@ void CBaseTemplateDlg::ApplyAlwaysOnTop(bool foreground) {
 
 void CBaseTemplateDlg::PlayStartSound() {
   const window::SoundToPlay sound = window::StartSound(settings_);
-  if (!sound.any) return;
-  // SND_NODEFAULT: a file that cannot be played stays silent rather than ringing the
-  // system's default sound.
-  if (sound.builtIn) {
-    PlaySoundA(BuiltInSound, GetModuleHandleA(nullptr), SND_RESOURCE | SND_ASYNC | SND_NODEFAULT);
-  } else if (window::IsPlayableSoundFile(sound.file)) {
-    PlaySoundW(sound.file.c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_NODEFAULT);
-  }
+  if (sound.any) win32ui::PlaySoundNow(sound);
 }
 
 void CBaseTemplateDlg::StartTicker() {
@@ -406,9 +428,13 @@ int RunWindow(Platform& platform, const MainWindowOptions& options) {
   CBaseTemplateDlg window(platform, options);
   if (!window.Open()) return 1;
   MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // The bug-report window is modeless: Tab and Escape work in it through here.
+    if (const HWND report = reinterpret_cast<HWND>(support::BugReportWindow());
+        report && IsDialogMessageW(report, &message))
+      continue;
     TranslateMessage(&message);
-    DispatchMessageA(&message);
+    DispatchMessageW(&message);
   }
   if (mutex) CloseHandle(mutex);
   return 0;
