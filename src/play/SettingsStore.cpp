@@ -154,16 +154,23 @@ fs::path GetProgramDirectory() {
 #endif
 }
 
+fs::path PathFromUtf8(std::string_view text) { return fs::path(std::u8string(text.begin(), text.end())); }
+
+std::string Utf8OfPath(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 fs::path ResolvePath(const fs::path& base, std::string_view file) {
   if (file.empty()) return {};
   // A name from the root of the current drive ("\\sounds\\x.wav" on Windows) is taken as it is too.
-  if (HasDriveLetter(file) || fs::path(file).has_root_directory() || base.empty()) return fs::path(file);
+  if (HasDriveLetter(file) || PathFromUtf8(file).has_root_directory() || base.empty()) return PathFromUtf8(file);
   // Doubled separators, as in a base given with a trailing one, collapse to one.
-  const std::string joined = base.string() + "/" + std::string(file);
+  const std::string joined = Utf8OfPath(base) + "/" + std::string(file);
   std::string result;
   for (const char c : joined)
     if (c != '/' || result.empty() || result.back() != '/') result += c;
-  return fs::path(result);
+  return PathFromUtf8(result);
 }
 
 fs::path ResolveSoundPath(std::string_view file) { return ResolvePath(GetProgramDirectory(), file); }

@@ -69,9 +69,14 @@ SaveResult SaveSettings(int playSpeed, bool alwaysHint, bool minimizeToTray, boo
 // An absolute `file`, one from the root of a drive, or one starting with a drive
 // letter, as it is; a relative one under `base`. An empty `file` names no file and
 // gives an empty path; an empty `base` leaves `file` relative to the working folder.
+// Names in the settings are UTF-8 on every system, whatever the system's code page.
 [[nodiscard]] std::filesystem::path ResolvePath(const std::filesystem::path& base, std::string_view file);
 // The sound file as a full path, relative names being under the program's folder.
 [[nodiscard]] std::filesystem::path ResolveSoundPath(std::string_view file);
+// A path from UTF-8 text, and back: a narrow string is the system's code page on
+// Windows, which cannot hold every name.
+[[nodiscard]] std::filesystem::path PathFromUtf8(std::string_view text);
+[[nodiscard]] std::string Utf8OfPath(const std::filesystem::path& path);
 
 // Looks up an environment variable; nullopt when unset.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;

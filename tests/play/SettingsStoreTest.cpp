@@ -487,6 +487,21 @@ TEST(ResolvePath, SoundFilesAreUnderTheProgramsFolder) {
   EXPECT_EQ(ResolveSoundPath("/tmp/x.wav"), fs::path("/tmp/x.wav"));
 }
 
+// Names in the settings are UTF-8; on Windows a narrow path is the code page's, in which
+// these letters are other letters or none at all.
+TEST(ResolvePath, NamesAreUtf8OnEverySystem) {
+  const fs::path base = fs::temp_directory_path() / u8"Zelbo \u00e9t\u00e9";
+  const fs::path resolved = ResolvePath(base, "d\u00e9part \u03a9\u00df.wav");
+  EXPECT_EQ(resolved, base / u8"d\u00e9part \u03a9\u00df.wav");
+  EXPECT_EQ(Utf8OfPath(resolved.filename()), "d\u00e9part \u03a9\u00df.wav");
+  EXPECT_EQ(Utf8OfPath(resolved), Utf8OfPath(base) + "/d\u00e9part \u03a9\u00df.wav");
+  // A file made under that name is found by it.
+  fs::create_directories(base);
+  { std::ofstream(resolved) << "RIFF"; }
+  EXPECT_TRUE(fs::exists(resolved));
+  fs::remove_all(base);
+}
+
 class SettingsLocation : public ::testing::Test {
  protected:
   EnvironmentLookup Environment() const {
