@@ -18,25 +18,12 @@ import sys
 import tempfile
 import time
 
+from referee import referee
+
 zelbo, game, press = sys.argv[1], sys.argv[2], sys.argv[3]
 shots = pathlib.Path(sys.argv[4]) if len(sys.argv) > 4 else None
 PLAY_SECONDS = 60
 AUTOPLAY = 1003
-
-
-def referee(spins):
-    """The counters as the assistant keeps them: a spin's net is its win less its bet,
-    left out when below -5 or above 100000; best is the largest win."""
-    count = tokens = best = 0
-    for bet, win in spins:
-        net = win - bet
-        if net < -5 or net > 100000:
-            net = 0
-        count += 1
-        tokens += net
-        if win > 0 and win > best:
-            best = win
-    return {"spins": count, "tokens": tokens, "best": best}
 
 
 def wine_path(path):
