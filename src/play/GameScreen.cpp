@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <sstream>
 #include <string>
 
@@ -14,6 +18,12 @@ namespace {
 
 constexpr Colour White = Rgb(255, 255, 255);
 constexpr Colour Black = Rgb(0, 0, 0);
+
+// On a page the browser smoothed as it scaled it, a pixel at the edge of what is drawn
+// is a blend of its colour and its neighbour's: templates are matched loosely with this
+// tolerance, and white text is what lies nearer white than black.
+constexpr int SmoothedTolerance = 48;
+constexpr int SmoothedWhiteTolerance = 100;
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
@@ -68,7 +78,7 @@ bool GameScreen::PickGameWindow() {
     gameWindow = candidate;
     if (originSet && locator_.rememberedWindow == NoWindow) {
       // Confirm the window only where nothing covers the game's origin.
-      Point origin{originX, originY};
+      Point origin = WindowPoint({originX, originY});
       input_.WindowToScreen(candidate, origin);
       if (TopLevelAncestor(platform_, platform_.WindowFromPoint(origin)) == candidate)
         locator_.rememberedWindow = candidate;
@@ -164,10 +174,23 @@ bool GameScreen::AnchorTestsPass(Point c) {
   return false;
 }
 
+int GameScreen::FindFirst(std::span<const int> resources, const Rect& r, Point& at, int tolerance) {
+  if (grid_.smoothed)
+    return screen_.FindFirstTemplateLoose(gameWindow, resources, at, r.left, r.top, r.right, r.bottom,
+                                          Tolerance(tolerance, SmoothedTolerance));
+  ToleranceScope scope(screen_, tolerance);
+  return screen_.FindFirstTemplate(gameWindow, resources, at, r.left, r.top, r.right, r.bottom);
+}
+
+void GameScreen::Snapshot(const Rect& part) {
+  if (grid_.Unscaled())
+    screen_.TakeSnapshot(gameWindow, part);
+  else
+    screen_.TakeSnapshot(gameWindow, part, grid_);
+}
+
 bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable) {
-  ToleranceScope tolerance(screen_, game::AnchorTolerance);
-  const int which =
-      screen_.FindFirstTemplate(gameWindow, game::AnchorStripes, at, region.left, region.top, region.right, region.bottom);
+  const int which = FindFirst(game::AnchorStripes, region, at, game::AnchorTolerance);
   if (which >= 0) {
     Trace("stripe ", game::AnchorStripes[std::size_t(which)], " found at ", at);
     acceptable = AnchorTestsPass(at);
@@ -202,6 +225,7 @@ bool GameScreen::LocateGame() {
 
   if (gameWindow != s.previousWindow) {
     s.located = false;
+    ForgetScale();
     s.zoomResetPending = true;
     s.zoomStamp = platform_.TickCount();
   }
@@ -215,7 +239,10 @@ bool GameScreen::LocateGame() {
   if (++s.searchPhase >= 7) s.searchPhase = 1;
   if (s.located) s.searchPhase = 7;
 
-  const int W = rect.Width(), H = rect.Height();
+  // Regions are in the page's pixels, which are the window's unless it is scaled.
+  const Size page = grid_.Unscaled() ? Size{rect.Width(), rect.Height()}
+                                     : grid_.PageSize(rect.Width(), rect.Height());
+  const int W = page.width, H = page.height;
   Rect region;
   switch (s.searchPhase) {
     case 1: region = {0, 0, W / 2, H / 2}; break;
@@ -228,12 +255,14 @@ bool GameScreen::LocateGame() {
       region = {s.lastMatch.x - 25, s.lastMatch.y - 25, s.lastMatch.x + 25, s.lastMatch.y + 25};
   }
 
-  if (!partialSnapshots_)
+  if (!partialSnapshots_ && grid_.Unscaled())
     screen_.TakeSnapshot(gameWindow);
+  else if (!partialSnapshots_)
+    Snapshot({0, 0, INT_MAX, INT_MAX});
   else if (s.searchPhase == 7)
-    screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+    Snapshot(LocatedPassArea(s.lastMatch));
   else
-    screen_.TakeSnapshot(gameWindow, SearchPassArea(region));
+    Snapshot(SearchPassArea(region));
 
   s.lastRegion = region;
   Trace("search phase ", s.searchPhase, " in window ", W, " x ", H, ": region ", region);
@@ -251,12 +280,10 @@ bool GameScreen::LocateGame() {
     }
   }
   if (!found) {
-    ToleranceScope tolerance(screen_, game::FallbackTolerance);
     constexpr std::array<int, 3> fallbacks = {game::FallbackPatch, game::FallbackShade, game::CornerMarker};
     constexpr std::array<Point, 3> toOrigin = {game::FallbackPatchToOrigin, game::FallbackShadeToOrigin,
                                                game::CornerMarkerToOrigin};
-    const int which =
-        screen_.FindFirstTemplate(gameWindow, fallbacks, at, region.left, region.top, region.right, region.bottom);
+    const int which = FindFirst(fallbacks, region, at, game::FallbackTolerance);
     if (which >= 0) {
       s.lastMatch = at;
       originX = at.x + toOrigin[std::size_t(which)].x;
@@ -273,10 +300,183 @@ bool GameScreen::LocateGame() {
   }
   // Found by a search: the state read after it looks around the game, which the
   // search's part of the window need not hold.
-  if (partialSnapshots_ && s.searchPhase != 7) screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+  if (partialSnapshots_ && s.searchPhase != 7) Snapshot(LocatedPassArea(s.lastMatch));
   ComputeClickPoints();
   s.located = true;
   Trace("game origin ", Origin(), IsLocated() ? "" : ", on the window's top row or left column: not located");
+  return true;
+}
+
+void GameScreen::ForgetScale() {
+  if (grid_.Unscaled()) return;
+  grid_ = {};
+  locator_.located = false;
+}
+
+namespace {
+
+// How far a template drawn over page pixels is from them: the mean difference per
+// channel at the placement, among those within `slack` page pixels of `centre`, where
+// it is least.
+struct Fit {
+  double error = 1e9;
+  Point centre{};
+};
+
+Fit BestFit(const PlatformBitmap& page, const Rect& pageArea, const PlatformBitmap& templ) {
+  Fit fit;
+  const PixelView pixels = PixelView::Of(page), t = PixelView::Of(templ);
+  if (!pixels.IsValid() || !t.IsValid()) return fit;
+  for (int oy = 0; oy + t.height <= pixels.height; ++oy)
+    for (int ox = 0; ox + t.width <= pixels.width; ++ox) {
+      long sum = 0;
+      for (int y = 0; y < t.height; ++y) {
+        const std::uint8_t* p = pixels.At(ox, oy + y);
+        const std::uint8_t* q = t.Row(y);
+        for (int i = 0; i < t.width * 3; ++i) sum += std::abs(int(p[i]) - int(q[i]));
+      }
+      const double error = double(sum) / (t.width * t.height * 3);
+      if (error < fit.error) fit = {error, {pageArea.left + ox + t.width / 2, pageArea.top + oy + t.height / 2}};
+    }
+  return fit;
+}
+
+// The mean position of phases on a circle of circumference `period`: those that fit
+// equally well form an arc, possibly across 0, whose middle is the safest.
+double MiddlePhase(const std::vector<double>& phases, double period) {
+  constexpr double Turn = 6.283185307179586;
+  double c = 0, s = 0;
+  for (double p : phases) {
+    c += std::cos(Turn * p / period);
+    s += std::sin(Turn * p / period);
+  }
+  double middle = std::atan2(s, c) / Turn * period;
+  if (middle < 0) middle += period;
+  return middle;
+}
+
+// For a page copied by nearest pixels, larger than its own: where its pixels' edges
+// lie along one axis, from the screen's columns (`columns`) or rows that repeat the one
+// before them. A line inside a page pixel repeats its neighbour exactly; whether one at
+// a page pixel's edge does depends on the page. Every phase whose inner lines all
+// repeat gives the same lines to each page pixel, so the middle of them samples each
+// page pixel inside its own lines. None where no phase fits (the page was smoothed) or
+// where every one does (nothing on the screen tells).
+std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
+  constexpr int Steps = 32;  // phases tried per screen pixel
+  const PixelView view = PixelView::Of(picture);
+  if (!view.IsValid() || factor <= 1.0) return std::nullopt;
+  const int lines = columns ? view.width : view.height, across = columns ? view.height : view.width;
+  std::vector<char> repeats(std::size_t(lines), 1);
+  for (int d = 1; d < lines; ++d)
+    for (int i = 0; i < across && repeats[std::size_t(d)]; ++i) {
+      const std::uint8_t* a = columns ? view.At(d, i) : view.At(i, d);
+      const std::uint8_t* b = columns ? view.At(d - 1, i) : view.At(i, d - 1);
+      repeats[std::size_t(d)] = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+  const int at = columns ? pictureAt.x : pictureAt.y;
+  std::vector<double> fitting;
+  const int tried = int(std::ceil(factor * Steps));
+  for (int k = 0; k < tried; ++k) {
+    const double phase = double(k) / Steps;
+    bool fits = true;
+    for (int d = 1; d < lines && fits; ++d) {
+      const double middle = at + d + 0.5 - phase;
+      const bool inner = std::floor(middle / factor) == std::floor((middle - 1) / factor);
+      fits = !inner || repeats[std::size_t(d)];
+    }
+    if (fits) fitting.push_back(phase);
+  }
+  if (fitting.empty() || int(fitting.size()) == tried) return std::nullopt;
+  return MiddlePhase(fitting, factor);
+}
+
+}  // namespace
+
+bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource) {
+  // Phases are tried an eighth of a screen pixel apart. A copy by nearest pixels is
+  // exact over a range of them, the middle of which is taken; a smoothed one fits
+  // best at one.
+  constexpr int Steps = 8;
+  // Mean difference per channel: below this the page came back exactly; above the
+  // other the anchor is not there at this scale.
+  constexpr double ExactFit = 1.0;
+  constexpr double WorstFit = 24.0;
+  constexpr int Slack = 3;  // page pixels around where the anchor is expected
+  if (factor <= 0 || percent == 100) return false;
+  const PlatformBitmap& templ = screen_.Template(resource);
+  Rect rect;
+  if (templ.IsNull() || !platform_.GetWindowRect(window, rect)) return false;
+  const int halfWidth = templ.Width() / 2 + Slack, halfHeight = templ.Height() / 2 + Slack;
+  const int reach = int(std::ceil((std::max(halfWidth, halfHeight) + 2) * factor)) + 2;
+  PlatformBitmap around;
+  const Point aroundAt{centre.x - reach, centre.y - reach};
+  if (!platform_.CaptureScreen(rect.left + aroundAt.x, rect.top + aroundAt.y, 2 * reach + 1, 2 * reach + 1, around))
+    return false;
+
+  // The game's page around the anchor, as far as the window shows it: on a copy by
+  // nearest pixels, its repeated lines say where the page's pixels lie.
+  std::optional<double> repeatX, repeatY;
+  {
+    const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
+                    int(centre.y + 280 * factor)};
+    const Rect part{std::max(game.left, 0), std::max(game.top, 0), std::min(game.right, rect.Width() - 1),
+                    std::min(game.bottom, rect.Height() - 1)};
+    PlatformBitmap wide;
+    if (part.right > part.left && part.bottom > part.top &&
+        platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
+                                part.bottom - part.top + 1, wide)) {
+      repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true);
+      repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false);
+    }
+  }
+
+  struct Tried { double x, y, error; };
+  std::vector<Tried> tried;
+  double least = 1e9;
+  PlatformBitmap page;
+  const int steps = int(std::ceil(factor * Steps));
+  for (int i = 0; i < steps; ++i)
+    for (int j = 0; j < steps; ++j) {
+      if ((repeatX && i > 0) || (repeatY && j > 0)) continue;
+      const PageGrid grid{factor, percent, repeatX ? *repeatX : double(i) / Steps,
+                          repeatY ? *repeatY : double(j) / Steps, false};
+      const Point expected = grid.ToPage(centre);
+      const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth,
+                      expected.y + halfHeight};
+      TakePagePixels(around, aroundAt, grid, area, page);
+      const Fit fit = BestFit(page, area, templ);
+      tried.push_back({grid.phaseX, grid.phaseY, fit.error});
+      least = std::min(least, fit.error);
+    }
+  if (least > WorstFit) {
+    Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", least, ")");
+    return false;
+  }
+  std::vector<double> xs, ys;
+  for (const Tried& t : tried)
+    if (t.error <= least + std::max(0.5, least * 0.1)) {
+      xs.push_back(t.x);
+      ys.push_back(t.y);
+    }
+  PageGrid grid{factor, percent, MiddlePhase(xs, factor), MiddlePhase(ys, factor), least > ExactFit};
+  const Point expected = grid.ToPage(centre);
+  const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth, expected.y + halfHeight};
+  TakePagePixels(around, aroundAt, grid, area, page);
+  const Fit fit = BestFit(page, area, templ);
+  if (fit.error > WorstFit) return false;
+  grid.smoothed = fit.error > ExactFit;
+  Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
+        ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);
+
+  grid_ = grid;
+  gameWindow = window;
+  LocatorState& s = locator_;
+  s.previousWindow = window;
+  s.previousRect = rect;
+  s.lastMatch = fit.centre;
+  s.located = true;  // the next search looks near the anchor
+  originX = originY = 0;
   return true;
 }
 
@@ -292,6 +492,10 @@ const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
 
 bool GameScreen::FindIn(int resource, const game::Area& area, Point& at) {
   const Rect r = area.At(Origin());
+  if (grid_.smoothed) {
+    const std::array<int, 1> one{resource};
+    return FindFirst(one, r, at, screen_.ColourTolerance) == 0;
+  }
   return screen_.FindTemplate(gameWindow, resource, at, r.left, r.top, r.right, r.bottom);
 }
 
@@ -352,12 +556,40 @@ int GameScreen::FindGlyphStart(const PlatformBitmap& strip, const Rect& stripAre
 
 int GameScreen::ReadDigit(const PlatformBitmap& box) {
   PlatformBitmap binary;
-  if (!BinariseBitmap(box, White, Black, binary, 0)) return -1;
+  if (!BinariseBitmap(box, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance))) return -1;
   ToleranceScope exact(screen_, 0);
   Point at;
   for (const auto& [resource, digit] : game::DigitTemplates)
     if (screen_.FindTemplateInBitmap(binary, resource, at)) return digit;
-  return -1;
+  return grid_.Unscaled() ? -1 : ReadDigitNearly(binary);
+}
+
+int GameScreen::ReadDigitNearly(const PlatformBitmap& binary) {
+  // At most one pixel in twelve may differ, and the best digit must be clearly best.
+  constexpr int PixelsPerMiss = 12;
+  int bestDigit = -1, bestMisses = INT_MAX, secondMisses = INT_MAX, bestAllowed = 0;
+  for (const auto& [resource, digit] : game::DigitTemplates) {
+    const PlatformBitmap& templ = screen_.Template(resource);
+    if (templ.IsNull() || templ.Width() > binary.Width() || templ.Height() > binary.Height()) continue;
+    int misses = INT_MAX;
+    for (int oy = 0; oy + templ.Height() <= binary.Height(); ++oy)
+      for (int ox = 0; ox + templ.Width() <= binary.Width(); ++ox) {
+        int m = 0;
+        for (int y = 0; y < templ.Height(); ++y)
+          for (int x = 0; x < templ.Width(); ++x) m += binary.GetPixel(ox + x, oy + y) != templ.GetPixel(x, y);
+        misses = std::min(misses, m);
+      }
+    if (misses < bestMisses) {
+      secondMisses = bestMisses;
+      bestMisses = misses;
+      bestDigit = digit;
+      bestAllowed = templ.Width() * templ.Height() / PixelsPerMiss;
+    } else {
+      secondMisses = std::min(secondMisses, misses);
+    }
+  }
+  if (bestDigit < 0 || bestMisses > bestAllowed || secondMisses - bestMisses < 2) return -1;
+  return bestDigit;
 }
 
 int GameScreen::ReadDigits(const game::Area& stripArea) {
@@ -365,7 +597,7 @@ int GameScreen::ReadDigits(const game::Area& stripArea) {
   const Rect strip = stripArea.At(Origin());
   PlatformBitmap binary;
   screen_.CaptureRegion(gameWindow, strip.left, strip.top, strip.right, strip.bottom, binary, false);
-  BinariseBitmap(binary, White, Black, binary, 0);
+  BinariseBitmap(binary, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance));
 
   int value = 0;
   for (int column = 0;;) {
@@ -389,8 +621,13 @@ int GameScreen::ReadTextValue() {
   const Rect r = game::TextArea.At(Origin());
   recog.SetTarget(gameWindow, originX, originY, game::TextSection);
   const std::string text = recog.ReadText(r.left, r.top, r.right, r.bottom, White, Black, false,
-                                          game::TextTolerance, 1, true);
+                                          Tolerance(game::TextTolerance, SmoothedWhiteTolerance), 1, true);
   return TextRecog::ParseNumber(text);
+}
+
+bool GameScreen::TextShown() {
+  Point at;
+  return IsLocated() && FindIn(game::CornerMarker, game::TextTriggerArea, at);
 }
 
 // ---- Move player -------------------------------------------------------------------
@@ -401,8 +638,10 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
     const auto code = std::size_t(moves[i]);
-    if (code < clickPoints.size() && code != 3)
-      input_.ClickAt(gameWindow, clickPoints[code].x, clickPoints[code].y, PrimaryButton, true, false, 0, 0);
+    if (code < clickPoints.size() && code != 3) {
+      const Point at = WindowPoint(clickPoints[code]);
+      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0);
+    }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;
   }

@@ -25,9 +25,9 @@ struct ScaleLevel {
   bool displayScale;
 };
 
-// Browsers' zoom steps (33 and 67 % are a third and two thirds) and common display
-// scales.
-inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
+// Browsers' zoom steps (33 and 67 % are a third and two thirds), common display
+// scales, and a laptop's 150 % display with the page zoomed one step.
+inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
     {33, 1.0 / 3.0, true, false},
     {50, 0.5, true, false},
     {67, 2.0 / 3.0, true, false},
@@ -37,11 +37,17 @@ inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
     {110, 1.1, true, false},
     {125, 1.25, true, true},
     {150, 1.5, true, true},
-    {175, 1.75, true, false},
+    {165, 1.65, true, true},
+    {175, 1.75, true, true},
     {200, 2.0, true, true},
     {250, 2.5, true, false},
     {300, 3.0, true, false},
 }};
+
+// The game is read and played at these scales; below the smallest, a page's pixels
+// are lost on the screen, and the reason is shown instead.
+inline constexpr int SmallestPlayedPercent = 90;
+[[nodiscard]] constexpr bool PlayedAt(int percent) { return percent != 100 && percent >= SmallestPlayedPercent; }
 
 // An anchor found at some scale.
 struct ScaleMatch {
@@ -122,6 +128,13 @@ class ReasonProbe {
   // the anchor tests count, so the locator can take a game that cannot be read at its
   // offsets; asked once for each place the game is found at.
   [[nodiscard]] int MeasureFoundGame(WindowHandle window, Point origin);
+  // The same, with the anchor measured (its centre in window pixels); none where no
+  // anchor can be measured.
+  [[nodiscard]] std::optional<ScaleMatch> MeasureAround(WindowHandle window, Point origin);
+
+  // The anchor last found at a level other than 100 % by Probe or MeasureFoundGame,
+  // its centre in window pixels: where FollowScale of the game locator starts.
+  [[nodiscard]] const std::optional<ScaleMatch>& LastScaled() const { return lastScaled_; }
 
   // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
@@ -134,6 +147,7 @@ class ReasonProbe {
   Platform& platform_;
   ScaleProbe scales_;
   int probes_ = 0;
+  std::optional<ScaleMatch> lastScaled_;
 };
 
 }  // namespace zelbo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "screen/CxImage.h"
@@ -109,6 +111,28 @@ void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
   snapshotWhole_ = CaptureWindowPart(window, part, SnapshotBitmap, SnapshotOrigin);
 }
 
+void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part, const PageGrid& grid) {
+  ++snapshotCount_;
+  snapshotWhole_ = false;
+  Rect rect;
+  if (!platform_.GetWindowRect(window, rect)) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  // As for the window's own pixels, one past its right and bottom edges.
+  const Size page = grid.PageSize(rect.Width() + 1, rect.Height() + 1);
+  const Rect clipped{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, page.width - 1),
+                     std::min(part.bottom, page.height - 1)};
+  SnapshotOrigin = {clipped.left, clipped.top};
+  if (clipped.right < clipped.left || clipped.bottom < clipped.top) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  Point at;
+  CaptureWindowPart(window, grid.ToWindow(clipped), windowPixels_, at);
+  TakePagePixels(windowPixels_, at, grid, clipped, SnapshotBitmap);
+}
+
 bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {
   Point origin;
   CaptureWindowPart(window, WholeWindow, out, origin);
@@ -212,6 +236,56 @@ int ScreenReader::FindFirstTemplate(WindowHandle window, std::span<const int> re
     out.y += top;
   }
   return which;
+}
+
+int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out,
+                                         int left, int top, int right, int bottom, int tolerance) {
+  PlatformBitmap copy;
+  PixelView part = SnapshotPart(window, left, top, right, bottom);
+  if (!part.IsValid()) {
+    CaptureRegion(window, left, top, right, bottom, copy, false);
+    part = PixelView::Of(copy);
+  }
+  if (!part.IsValid()) return -1;
+  for (std::size_t i = 0; i < resourceNumbers.size(); ++i) {
+    const PixelView templ = PixelView::Of(Template(resourceNumbers[i]));
+    if (!templ.IsValid() || templ.width > part.width || templ.height > part.height) continue;
+    const int pixels = templ.width * templ.height;
+    const int mostMisses = pixels - int(std::ceil(pixels * MostlyAgreeShare));
+    // Close on average too: a blend stays near both its colours, while a patch of a
+    // similar colour everywhere (a dull button's face) is as far at every pixel.
+    const long mostError = long(pixels) * tolerance / 3;
+    int bestMisses = mostMisses;
+    long bestError = -1;
+    Point best{};
+    for (int oy = 0; oy + templ.height <= part.height; ++oy) {
+      for (int ox = 0; ox + templ.width <= part.width; ++ox) {
+        // Given up as soon as it is worse than the best so far.
+        int misses = 0;
+        long error = 0;
+        for (int y = 0; y < templ.height && misses <= bestMisses; ++y) {
+          const std::uint8_t* p = part.At(ox, oy + y);
+          const std::uint8_t* t = templ.Row(y);
+          for (int x = 0; x < templ.width; ++x, p += 3, t += 3) {
+            const int d = std::max({std::abs(p[0] - t[0]), std::abs(p[1] - t[1]), std::abs(p[2] - t[2])});
+            error += d;
+            misses += d > tolerance;
+          }
+        }
+        if (misses > bestMisses || error > mostError) continue;
+        if (bestError < 0 || misses < bestMisses || error < bestError) {
+          bestMisses = misses;
+          bestError = error;
+          best = {ox + templ.width / 2, oy + templ.height / 2};
+        }
+      }
+    }
+    if (bestError >= 0) {
+      out = {best.x + left, best.y + top};
+      return int(i);
+    }
+  }
+  return -1;
 }
 
 bool ScreenReader::FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const {
