@@ -86,6 +86,8 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
     reason = reasons.Probe(NoWindow, window, desktop.Pixels(window));
     if (reason.cause == NotFoundCause::Scaled && reasons.LastScaled() && followScale(*reasons.LastScaled()))
       reason = {};
+    else if (reason.cause == NotFoundCause::None)
+      found = screen.SearchAtScales(PlayedScales());
   }
   const bool located = found && screen.IsLocated();
   report.grid = screen.Grid();

@@ -375,19 +375,30 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
       repeats[std::size_t(d)] = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
     }
   const int at = columns ? pictureAt.x : pictureAt.y;
+  // The browser draws a scaled page in tiles, and a tile's pixels may fall a little
+  // differently from the rest: the phases that fewest lines contradict are taken.
+  constexpr int MostContradicted = 10;  // per hundred lines inside page pixels
   std::vector<double> fitting;
+  int fewest = INT_MAX, inners = 0;
   const int tried = int(std::ceil(factor * Steps));
   for (int k = 0; k < tried; ++k) {
     const double phase = double(k) / Steps;
-    bool fits = true;
-    for (int d = 1; d < lines && fits; ++d) {
+    int contradicted = 0, inner = 0;
+    for (int d = 1; d < lines; ++d) {
       const double middle = at + d + 0.5 - phase;
-      const bool inner = std::floor(middle / factor) == std::floor((middle - 1) / factor);
-      fits = !inner || repeats[std::size_t(d)];
+      if (std::floor(middle / factor) != std::floor((middle - 1) / factor)) continue;
+      ++inner;
+      contradicted += !repeats[std::size_t(d)];
     }
-    if (fits) fitting.push_back(phase);
+    if (contradicted < fewest) {
+      fewest = contradicted;
+      inners = inner;
+      fitting.clear();
+    }
+    if (contradicted == fewest) fitting.push_back(phase);
   }
-  if (fitting.empty() || int(fitting.size()) == tried) return std::nullopt;
+  if (fitting.empty() || int(fitting.size()) == tried || fewest * 100 > MostContradicted * inners)
+    return std::nullopt;
   return MiddlePhase(fitting, factor);
 }
 
@@ -478,6 +489,29 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
   s.located = true;  // the next search looks near the anchor
   originX = originY = 0;
   return true;
+}
+
+bool GameScreen::SearchAtScales(std::span<const int> percents) {
+  if (gameWindow == NoWindow || !grid_.Unscaled()) return false;
+  PlatformBitmap window;
+  if (!screen_.CaptureWholeWindow(gameWindow, window)) return false;
+  const LocatorState saved = locator_;
+  for (int percent : percents) {
+    const double factor = percent / 100.0;
+    const auto x = PhaseFromRepeats(window, {0, 0}, factor, true);
+    const auto y = x ? PhaseFromRepeats(window, {0, 0}, factor, false) : std::nullopt;
+    if (!x || !y) continue;
+    Trace("the window's lines repeat as a page at ", percent, " % does: searched at that scale");
+    grid_ = {factor, percent, *x, *y, false};
+    locator_.located = false;
+    locator_.searchPhase = 0;
+    for (int phase = 1; phase <= 6; ++phase)
+      if (LocateGame() && IsLocated()) return true;
+    grid_ = {};
+    locator_ = saved;
+  }
+  originX = originY = 0;
+  return false;
 }
 
 const PlatformBitmap& GameScreen::WholeWindowSnapshot() {

@@ -97,6 +97,11 @@ class GameScreen {
   // search on, which looks near the anchor first. False when the anchor drawn at no
   // placement of the page's pixels agrees with the screen; the scale is then unchanged.
   bool FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource);
+  // Where no anchor can be measured (the game's start screen shows only small ones):
+  // for each of the scales (percent) above 100 % whose grid the screen's repeated
+  // lines in the game window show, a search of the whole window at that scale. True
+  // when one finds the game, which is then read at that scale.
+  bool SearchAtScales(std::span<const int> percents);
   // A point or rectangle (both ends included) of the game in window pixels.
   [[nodiscard]] Point WindowPoint(Point game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }
   [[nodiscard]] Rect WindowArea(const Rect& game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }

@@ -308,8 +308,13 @@ void PlayController::ShowGameLost(bool playing) {
       reasonSought_ = false;
       failedSearches_ = 0;
     } else if (reason_.cause == NotFoundCause::None) {
-      // Nothing at the scale it was read at, nor at another: looked for at its size.
+      // Nothing at the scale it was read at, nor at another: looked for at its size,
+      // or at a scale whose grid the window shows, where no anchor could be measured.
       gameScreen.ForgetScale();
+      if (gameScreen.SearchAtScales(PlayedScales())) {
+        reasonSought_ = false;
+        failedSearches_ = 0;
+      }
     }
     // A display's colour profile rarely changes: asked again only every 20 s, the whole
     // window being read for it.

@@ -547,6 +547,16 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture, const 
   return best;
 }
 
+std::span<const int> PlayedScales() {
+  static const std::vector<int> percents = [] {
+    std::vector<int> above;
+    for (const ScaleLevel& level : ScaleLevels)
+      if (level.percent > 100 && PlayedAt(level.percent)) above.push_back(level.percent);
+    return above;
+  }();
+  return percents;
+}
+
 // ---- Reasons --------------------------------------------------------------------------
 
 std::string ReasonText(const NotFoundReason& reason) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
 // are lost on the screen, and the reason is shown instead.
 inline constexpr int SmallestPlayedPercent = 90;
 [[nodiscard]] constexpr bool PlayedAt(int percent) { return percent != 100 && percent >= SmallestPlayedPercent; }
+
+// The levels above 100 % the game is played at, in percent.
+[[nodiscard]] std::span<const int> PlayedScales();
 
 // An anchor found at some scale.
 struct ScaleMatch {
