@@ -402,6 +402,49 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
   return MiddlePhase(fitting, factor);
 }
 
+// Where a scaled page's pixels lie along one axis (`columns` or rows), from how sharp
+// the page comes back: taken at the middle of each page pixel, whether copied by
+// nearest pixels or smoothed, neighbouring page pixels differ most (by the sum of
+// squares, which a blend between two colours lowers), while taken off their middles
+// they are blends (smoothed) or some are taken twice and others lost (nearest pixels). The phases whose page pixels differ (nearly) most are taken, the
+// middle of them. None without anything to tell phases apart.
+std::optional<double> PhaseOfSharpest(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
+  constexpr int Steps = 16;          // phases tried per screen pixel
+  constexpr double NearlyMost = 0.999;
+  const PixelView view = PixelView::Of(picture);
+  if (!view.IsValid()) return std::nullopt;
+  const int lines = columns ? view.width : view.height, across = columns ? view.height : view.width;
+  const int at = columns ? pictureAt.x : pictureAt.y;
+  const int tried = int(std::ceil(factor * Steps));
+  std::vector<double> sharpness(std::size_t(tried), 0);
+  std::vector<int> taken;
+  for (int k = 0; k < tried; ++k) {
+    const double phase = double(k) / Steps;
+    // The picture's lines at the middles of the page's pixels.
+    taken.clear();
+    for (int v = int(std::ceil((at - phase) / factor)) - 1;; ++v) {
+      const int d = int(std::floor(factor * (v + 0.5) + phase)) - at;
+      if (d >= lines) break;
+      if (d >= 0) taken.push_back(d);
+    }
+    double sum = 0;
+    for (std::size_t i = 1; i < taken.size(); ++i)
+      for (int j = 0; j < across; ++j) {
+        const std::uint8_t* a = columns ? view.At(taken[i], j) : view.At(j, taken[i]);
+        const std::uint8_t* b = columns ? view.At(taken[i - 1], j) : view.At(j, taken[i - 1]);
+        const int d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+        sum += d0 * d0 + d1 * d1 + d2 * d2;
+      }
+    sharpness[std::size_t(k)] = sum;
+  }
+  const double most = *std::max_element(sharpness.begin(), sharpness.end());
+  std::vector<double> sharpest;
+  for (int k = 0; k < tried; ++k)
+    if (sharpness[std::size_t(k)] >= most * NearlyMost) sharpest.push_back(double(k) / Steps);
+  if (most <= 0 || int(sharpest.size()) == tried) return std::nullopt;
+  return MiddlePhase(sharpest, factor);
+}
+
 }  // namespace
 
 bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource) {
@@ -425,8 +468,8 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
   if (!platform_.CaptureScreen(rect.left + aroundAt.x, rect.top + aroundAt.y, 2 * reach + 1, 2 * reach + 1, around))
     return false;
 
-  // The game's page around the anchor, as far as the window shows it: on a copy by
-  // nearest pixels, its repeated lines say where the page's pixels lie.
+  // The game's page around the anchor, as far as the window shows it, says where the
+  // page's pixels lie.
   std::optional<double> repeatX, repeatY;
   {
     const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
@@ -437,8 +480,8 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     if (part.right > part.left && part.bottom > part.top &&
         platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
                                 part.bottom - part.top + 1, wide)) {
-      repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true);
-      repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false);
+      repeatX = PhaseOfSharpest(wide, {part.left, part.top}, factor, true);
+      repeatY = PhaseOfSharpest(wide, {part.left, part.top}, factor, false);
     }
   }
 
@@ -502,7 +545,10 @@ bool GameScreen::SearchAtScales(std::span<const int> percents) {
     const auto y = x ? PhaseFromRepeats(window, {0, 0}, factor, false) : std::nullopt;
     if (!x || !y) continue;
     Trace("the window's lines repeat as a page at ", percent, " % does: searched at that scale");
-    grid_ = {factor, percent, *x, *y, false};
+    // Where the page's pixels lie exactly, as for a game found by its anchor.
+    const auto sharpX = PhaseOfSharpest(window, {0, 0}, factor, true);
+    const auto sharpY = PhaseOfSharpest(window, {0, 0}, factor, false);
+    grid_ = {factor, percent, sharpX ? *sharpX : *x, sharpY ? *sharpY : *y, false};
     locator_.located = false;
     locator_.searchPhase = 0;
     for (int phase = 1; phase <= 6; ++phase)

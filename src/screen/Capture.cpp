@@ -255,15 +255,15 @@ int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const in
     // Close on average too: a blend stays near both its colours, while a patch of a
     // similar colour everywhere (a dull button's face) is as far at every pixel.
     const long mostError = long(pixels) * tolerance / 3;
-    int bestMisses = mostMisses;
     long bestError = -1;
     Point best{};
     for (int oy = 0; oy + templ.height <= part.height; ++oy) {
       for (int ox = 0; ox + templ.width <= part.width; ++ox) {
-        // Given up as soon as it is worse than the best so far.
+        // Given up as soon as it cannot be found or is further than the best so far.
+        const long limit = bestError < 0 ? mostError : std::min(bestError - 1, mostError);
         int misses = 0;
         long error = 0;
-        for (int y = 0; y < templ.height && misses <= bestMisses; ++y) {
+        for (int y = 0; y < templ.height && misses <= mostMisses && error <= limit; ++y) {
           const std::uint8_t* p = part.At(ox, oy + y);
           const std::uint8_t* t = templ.Row(y);
           for (int x = 0; x < templ.width; ++x, p += 3, t += 3) {
@@ -272,12 +272,9 @@ int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const in
             misses += d > tolerance;
           }
         }
-        if (misses > bestMisses || error > mostError) continue;
-        if (bestError < 0 || misses < bestMisses || error < bestError) {
-          bestMisses = misses;
-          bestError = error;
-          best = {ox + templ.width / 2, oy + templ.height / 2};
-        }
+        if (misses > mostMisses || error > limit) continue;
+        bestError = error;
+        best = {ox + templ.width / 2, oy + templ.height / 2};
       }
     }
     if (bestError >= 0) {

@@ -101,8 +101,7 @@ class ScreenReader {
   // are blends: the index of the first of the templates found in the rectangle, where a
   // placement is found when nearly all its pixels (MostlyAgreeShare) lie within the
   // tolerance of the template's and they differ by a third of it on average; `out` is
-  // the centre of the placement where most agree, the closest of those. -1 when none
-  // is found.
+  // the centre of the closest such placement. -1 when none is found.
   int FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left,
                              int top, int right, int bottom, int tolerance);
   // Pixels of the rectangle near the colour within the given tolerance.
