@@ -21,9 +21,10 @@ constexpr Colour Black = Rgb(0, 0, 0);
 
 // On a page the browser smoothed as it scaled it, a pixel at the edge of what is drawn
 // is a blend of its colour and its neighbour's: templates are matched loosely with this
-// tolerance, and white text is what lies nearer white than black.
+// tolerance, and white text is what lies nearer white than black (a page pixel taken
+// back from a smoothed copy is more its own colour than its neighbours').
 constexpr int SmoothedTolerance = 48;
-constexpr int SmoothedWhiteTolerance = 100;
+constexpr int SmoothedWhiteTolerance = 127;
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {

@@ -1,6 +1,7 @@
 #include "screen/Capture.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -238,6 +239,67 @@ int ScreenReader::FindFirstTemplate(WindowHandle window, std::span<const int> re
   return which;
 }
 
+namespace {
+
+// A patch a few pixels across loses its contrast where the browser smooths it: its
+// pixels are blends with their neighbours. Its mean colour stays, and so does its
+// pattern, weaker. The closest placement (by the mean difference of its pixels, -1 for
+// none) whose mean colour is within a third of the tolerance of the template's and
+// whose pixels follow the template's pattern at a contrast of MostBlurred or more.
+long FindBlurred(const PixelView& part, const PixelView& templ, int tolerance, Point& best) {
+  constexpr double MostBlurred = 0.35;
+  const int n = templ.width * templ.height;
+  std::array<double, 3> templMean{};
+  for (int y = 0; y < templ.height; ++y)
+    for (int x = 0; x < templ.width; ++x)
+      for (int c = 0; c < 3; ++c) templMean[std::size_t(c)] += templ.At(x, y)[c];
+  for (double& m : templMean) m /= n;
+  double pattern = 0;  // the template's own contrast
+  for (int y = 0; y < templ.height; ++y)
+    for (int x = 0; x < templ.width; ++x)
+      for (int c = 0; c < 3; ++c) pattern += std::pow(templ.At(x, y)[c] - templMean[std::size_t(c)], 2);
+  if (pattern < double(n) * 3 * 16 * 16) return -1;  // too plain to have a pattern to follow
+  long bestError = -1;
+  for (int oy = 0; oy + templ.height <= part.height; ++oy)
+    for (int ox = 0; ox + templ.width <= part.width; ++ox) {
+      std::array<double, 3> mean{};
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c) mean[std::size_t(c)] += part.At(ox + x, oy + y)[c];
+      bool near = true;
+      for (int c = 0; c < 3; ++c) {
+        mean[std::size_t(c)] /= n;
+        near = near && std::fabs(mean[std::size_t(c)] - templMean[std::size_t(c)]) <= tolerance / 3.0;
+      }
+      if (!near) continue;
+      double along = 0;
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            along += (part.At(ox + x, oy + y)[c] - mean[std::size_t(c)]) *
+                     (templ.At(x, y)[c] - templMean[std::size_t(c)]);
+      const double contrast = along / pattern;
+      if (contrast < MostBlurred || contrast > 1.5) continue;
+      double residual = 0;
+      long error = 0;
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const int p = part.At(ox + x, oy + y)[c], t = templ.At(x, y)[c];
+            residual += std::fabs((p - mean[std::size_t(c)]) - contrast * (t - templMean[std::size_t(c)]));
+            error += std::abs(p - t);
+          }
+      if (residual / (n * 3) > tolerance / 3.0) continue;
+      if (bestError < 0 || error < bestError) {
+        bestError = error;
+        best = {ox + templ.width / 2, oy + templ.height / 2};
+      }
+    }
+  return bestError;
+}
+
+}  // namespace
+
 int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out,
                                          int left, int top, int right, int bottom, int tolerance) {
   PlatformBitmap copy;
@@ -277,6 +339,7 @@ int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const in
         best = {ox + templ.width / 2, oy + templ.height / 2};
       }
     }
+    if (bestError < 0 && pixels <= SmallTemplatePixels) bestError = FindBlurred(part, templ, tolerance, best);
     if (bestError >= 0) {
       out = {best.x + left, best.y + top};
       return int(i);

@@ -101,7 +101,8 @@ class ScreenReader {
   // are blends: the index of the first of the templates found in the rectangle, where a
   // placement is found when nearly all its pixels (MostlyAgreeShare) lie within the
   // tolerance of the template's and they differ by a third of it on average; `out` is
-  // the centre of the closest such placement. -1 when none is found.
+  // the centre of the closest such placement; a small template is found too where its
+  // mean colour and its pattern, at a lower contrast, are there. -1 when none is found.
   int FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left,
                              int top, int right, int bottom, int tolerance);
   // Pixels of the rectangle near the colour within the given tolerance.
@@ -136,6 +137,9 @@ class ScreenReader {
 
 // The share of a template's pixels that must agree for a loose match.
 inline constexpr double MostlyAgreeShare = 0.85;
+// Templates of at most this many pixels are also found loosely where the browser's
+// smoothing left their pattern at a lower contrast.
+inline constexpr int SmallTemplatePixels = 25;
 
 // Raises ColourTolerance for one search and puts the old value back however the
 // search ends.
