@@ -190,8 +190,9 @@ void GameScreen::Snapshot(const Rect& part) {
     screen_.TakeSnapshot(gameWindow, part, grid_);
 }
 
-bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable) {
+bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable, int* whichOut) {
   const int which = FindFirst(game::AnchorStripes, region, at, game::AnchorTolerance);
+  if (whichOut) *whichOut = which;
   if (which >= 0) {
     Trace("stripe ", game::AnchorStripes[std::size_t(which)], " found at ", at);
     acceptable = AnchorTestsPass(at);
@@ -271,8 +272,10 @@ bool GameScreen::LocateGame() {
   Point at;
   bool acceptable = false;
   bool found = false;
-  if (FindAnchorStripe(region, at, acceptable)) {
+  int stripe = -1;
+  if (FindAnchorStripe(region, at, acceptable, &stripe)) {
     s.lastMatch = at;
+    s.lastTemplate = game::AnchorStripes[std::size_t(stripe)];
     if (acceptable) {
       originX = at.x;
       originY = at.y;
@@ -287,6 +290,7 @@ bool GameScreen::LocateGame() {
     const int which = FindFirst(fallbacks, region, at, game::FallbackTolerance);
     if (which >= 0) {
       s.lastMatch = at;
+      s.lastTemplate = fallbacks[std::size_t(which)];
       originX = at.x + toOrigin[std::size_t(which)].x;
       originY = at.y + toOrigin[std::size_t(which)].y;
       Trace("fallback anchor ", fallbacks[std::size_t(which)], " found at ", at);
@@ -407,11 +411,12 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
 // the page comes back: taken at the middle of each page pixel, whether copied by
 // nearest pixels or smoothed, neighbouring page pixels differ most (by the sum of
 // squares, which a blend between two colours lowers), while taken off their middles
-// they are blends (smoothed) or some are taken twice and others lost (nearest pixels). The phases whose page pixels differ (nearly) most are taken, the
-// middle of them. None without anything to tell phases apart.
+// they are blends (smoothed) or some are taken twice and others lost (nearest pixels).
+// The phases whose page pixels differ most are taken, the middle of them. None without anything to tell phases apart.
 std::optional<double> PhaseOfSharpest(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
   constexpr int Steps = 16;          // phases tried per screen pixel
-  constexpr double NearlyMost = 0.999;
+  // Phases that take the same lines tie exactly; any other difference tells.
+  constexpr double NearlyMost = 1.0 - 1e-9;
   const PixelView view = PixelView::Of(picture);
   if (!view.IsValid()) return std::nullopt;
   const int lines = columns ? view.width : view.height, across = columns ? view.height : view.width;
@@ -552,8 +557,14 @@ bool GameScreen::SearchAtScales(std::span<const int> percents) {
     grid_ = {factor, percent, sharpX ? *sharpX : *x, sharpY ? *sharpY : *y, false};
     locator_.located = false;
     locator_.searchPhase = 0;
-    for (int phase = 1; phase <= 6; ++phase)
-      if (LocateGame() && IsLocated()) return true;
+    for (int phase = 1; phase <= 6; ++phase) {
+      if (!LocateGame() || !IsLocated()) continue;
+      // The whole window, its frame included, told the grid roughly; the game's own
+      // part of the page tells it exactly.
+      if (FollowScale(gameWindow, factor, percent, WindowPoint(locator_.lastMatch), locator_.lastTemplate))
+        LocateGame();
+      if (IsLocated()) return true;
+    }
     grid_ = {};
     locator_ = saved;
   }

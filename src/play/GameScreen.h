@@ -35,6 +35,8 @@ struct LocatorState {
   int searchPhase = 0;
   Point lastMatch{};
   bool anchorInLeftThird = false;
+  // The template the last search found the game by.
+  int lastTemplate = 0;
   // The region the last search covered, for diagnostics.
   Rect lastRegion{};
   // The confirmed game window, kept while it stays open, visible and not minimised.
@@ -144,7 +146,7 @@ class GameScreen {
   bool FindEither(int first, int second, const game::Area& area);
   // The first anchor stripe found in the rectangle; `acceptable` whether it passed the
   // anchor tests. Later stripes are not tried once one is found.
-  bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable);
+  bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable, int* which = nullptr);
   int ReadDigits(const game::Area& strip);
   // A tolerance for a page the browser smoothed as it scaled it.
   [[nodiscard]] int Tolerance(int exact, int smoothed) const { return grid_.smoothed ? std::max(exact, smoothed) : exact; }

@@ -47,7 +47,7 @@ inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
 
 // The game is read and played at these scales; below the smallest, a page's pixels
 // are lost on the screen, and the reason is shown instead.
-inline constexpr int SmallestPlayedPercent = 90;
+inline constexpr int SmallestPlayedPercent = 110;
 [[nodiscard]] constexpr bool PlayedAt(int percent) { return percent != 100 && percent >= SmallestPlayedPercent; }
 
 // The levels above 100 % the game is played at, in percent.
