@@ -412,7 +412,8 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
 // nearest pixels or smoothed, neighbouring page pixels differ most (by the sum of
 // squares, which a blend between two colours lowers), while taken off their middles
 // they are blends (smoothed) or some are taken twice and others lost (nearest pixels).
-// The phases whose page pixels differ most are taken, the middle of them. None without anything to tell phases apart.
+// The phases whose page pixels differ most are taken, the middle of them. None
+// without anything to tell phases apart.
 std::optional<double> PhaseOfSharpest(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
   constexpr int Steps = 16;          // phases tried per screen pixel
   // Phases that take the same lines tie exactly; any other difference tells.
@@ -454,9 +455,7 @@ std::optional<double> PhaseOfSharpest(const PlatformBitmap& picture, Point pictu
 }  // namespace
 
 bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource) {
-  // Phases are tried an eighth of a screen pixel apart. A copy by nearest pixels is
-  // exact over a range of them, the middle of which is taken; a smoothed one fits
-  // best at one.
+  // Phases tried on the anchor alone, an eighth of a screen pixel apart.
   constexpr int Steps = 8;
   // Mean difference per channel: below this the page came back exactly; above the
   // other the anchor is not there at this scale.
@@ -474,9 +473,19 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
   if (!platform_.CaptureScreen(rect.left + aroundAt.x, rect.top + aroundAt.y, 2 * reach + 1, 2 * reach + 1, around))
     return false;
 
-  // The game's page around the anchor, as far as the window shows it, says where the
-  // page's pixels lie.
-  std::optional<double> repeatX, repeatY;
+  auto fitOf = [&](const PageGrid& grid) {
+    const Point expected = grid.ToPage(centre);
+    const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth,
+                    expected.y + halfHeight};
+    PlatformBitmap page;
+    TakePagePixels(around, aroundAt, grid, area, page);
+    return BestFit(page, area, templ);
+  };
+
+  // The game's part of the page, as far as the window shows it, says where the page's
+  // pixels lie: on a copy by nearest pixels, the lines that repeat; on any, where it
+  // comes back sharpest. The phases under which the anchor fits best are taken.
+  std::vector<double> xs, ys;
   {
     const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
                     int(centre.y + 280 * factor)};
@@ -486,45 +495,57 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     if (part.right > part.left && part.bottom > part.top &&
         platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
                                 part.bottom - part.top + 1, wide)) {
-      repeatX = PhaseOfSharpest(wide, {part.left, part.top}, factor, true);
-      repeatY = PhaseOfSharpest(wide, {part.left, part.top}, factor, false);
+      for (bool columns : {true, false}) {
+        std::vector<double>& phases = columns ? xs : ys;
+        for (const auto& phase : {PhaseFromRepeats(wide, {part.left, part.top}, factor, columns),
+                                  PhaseOfSharpest(wide, {part.left, part.top}, factor, columns)})
+          if (phase) phases.push_back(*phase);
+      }
     }
   }
-
-  struct Tried { double x, y, error; };
-  std::vector<Tried> tried;
-  double least = 1e9;
-  PlatformBitmap page;
-  const int steps = int(std::ceil(factor * Steps));
-  for (int i = 0; i < steps; ++i)
-    for (int j = 0; j < steps; ++j) {
-      if ((repeatX && i > 0) || (repeatY && j > 0)) continue;
-      const PageGrid grid{factor, percent, repeatX ? *repeatX : double(i) / Steps,
-                          repeatY ? *repeatY : double(j) / Steps, false};
-      const Point expected = grid.ToPage(centre);
-      const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth,
-                      expected.y + halfHeight};
-      TakePagePixels(around, aroundAt, grid, area, page);
-      const Fit fit = BestFit(page, area, templ);
-      tried.push_back({grid.phaseX, grid.phaseY, fit.error});
-      least = std::min(least, fit.error);
+  PageGrid grid{factor, percent, 0, 0, false};
+  Fit fit;
+  for (double x : xs)
+    for (double y : ys) {
+      const PageGrid candidate{factor, percent, x, y, false};
+      const Fit f = fitOf(candidate);
+      if (f.error < fit.error) {
+        fit = f;
+        grid = candidate;
+      }
     }
-  if (least > WorstFit) {
-    Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", least, ")");
+
+  if (fit.error > ExactFit) {
+    // Not exact: every phase is tried on the anchor alone, and the middle of those
+    // that fit it best taken.
+    struct Tried { double x, y, error; };
+    std::vector<Tried> tried;
+    double least = 1e9;
+    const int steps = int(std::ceil(factor * Steps));
+    for (int i = 0; i < steps; ++i)
+      for (int j = 0; j < steps; ++j) {
+        const PageGrid candidate{factor, percent, double(i) / Steps, double(j) / Steps, false};
+        const Fit f = fitOf(candidate);
+        tried.push_back({candidate.phaseX, candidate.phaseY, f.error});
+        least = std::min(least, f.error);
+      }
+    std::vector<double> fittingX, fittingY;
+    for (const Tried& t : tried)
+      if (t.error <= least + std::max(0.5, least * 0.1)) {
+        fittingX.push_back(t.x);
+        fittingY.push_back(t.y);
+      }
+    const PageGrid candidate{factor, percent, MiddlePhase(fittingX, factor), MiddlePhase(fittingY, factor), false};
+    const Fit f = fitOf(candidate);
+    if (f.error < fit.error) {
+      fit = f;
+      grid = candidate;
+    }
+  }
+  if (fit.error > WorstFit) {
+    Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", fit.error, ")");
     return false;
   }
-  std::vector<double> xs, ys;
-  for (const Tried& t : tried)
-    if (t.error <= least + std::max(0.5, least * 0.1)) {
-      xs.push_back(t.x);
-      ys.push_back(t.y);
-    }
-  PageGrid grid{factor, percent, MiddlePhase(xs, factor), MiddlePhase(ys, factor), least > ExactFit};
-  const Point expected = grid.ToPage(centre);
-  const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth, expected.y + halfHeight};
-  TakePagePixels(around, aroundAt, grid, area, page);
-  const Fit fit = BestFit(page, area, templ);
-  if (fit.error > WorstFit) return false;
   grid.smoothed = fit.error > ExactFit;
   Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
         ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);

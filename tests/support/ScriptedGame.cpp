@@ -1,5 +1,8 @@
 #include "tests/support/ScriptedGame.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "play/GameGeometry.h"
 #include "play/WindowDiscovery.h"
 
@@ -17,7 +20,8 @@ ScriptedGame::ScriptedGame(SimDesktop& desktop, ScriptedGameOptions options)
       phase_(options.startScreen ? Phase::Start : Phase::Waiting) {
   window_ = desktop_.AddWindow(
       {.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = options_.windowRect});
-  page_ = BrowserPage(options_.windowRect.Width(), options_.windowRect.Height());
+  page_ = BrowserPage(options_.windowRect.Width() * 100 / options_.percent,
+                      options_.windowRect.Height() * 100 / options_.percent);
   desktop_.AddInputListener([this](const SimEvent& e) { OnInput(e); });
   desktop_.SetForeground(window_);
   Redraw();
@@ -29,7 +33,42 @@ void ScriptedGame::OnInput(const SimEvent& event) {
   if (TopLevelAncestor(desktop_, desktop_.WindowFromPoint(event.position)) != window_) return;
   Rect rect;
   desktop_.GetWindowRect(window_, rect);
-  Click({event.position.x - rect.left, event.position.y - rect.top});
+  const double factor = options_.percent / 100.0;
+  Click({int(std::floor((event.position.x - rect.left + 0.5) / factor)),
+         int(std::floor((event.position.y - rect.top + 0.5) / factor))});
+}
+
+PlatformBitmap ScriptedGame::Shown(const PlatformBitmap& page) const {
+  if (options_.percent == 100) return page.Clone();
+  const double factor = options_.percent / 100.0;
+  const int width = options_.windowRect.Width(), height = options_.windowRect.Height();
+  PlatformBitmap shown = PlatformBitmap::Create(width, height, 24);
+  auto at = [&page](int x, int y) {
+    return page.GetPixel(std::clamp(x, 0, page.Width() - 1), std::clamp(y, 0, page.Height() - 1));
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // The window pixel's middle in page pixels.
+      const double u = (x + 0.5) / factor, v = (y + 0.5) / factor;
+      if (!options_.smooth) {
+        shown.SetPixel(x, y, at(int(std::floor(u)), int(std::floor(v))));
+        continue;
+      }
+      const int x0 = int(std::floor(u - 0.5)), y0 = int(std::floor(v - 0.5));
+      const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+      double rgb[3] = {};
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const Colour c = at(x0 + dx, y0 + dy);
+          const double w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+          rgb[0] += w * RedOf(c);
+          rgb[1] += w * GreenOf(c);
+          rgb[2] += w * BlueOf(c);
+        }
+      shown.SetPixel(x, y, Rgb(std::uint8_t(std::lround(rgb[0])), std::uint8_t(std::lround(rgb[1])),
+                               std::uint8_t(std::lround(rgb[2]))));
+    }
+  return shown;
 }
 
 void ScriptedGame::Click(Point p) {
@@ -115,7 +154,7 @@ void ScriptedGame::Redraw() {
   DrawTemplateCentred(page, game::FallbackPatch,
                       {options_.origin.x - game::FallbackPatchToOrigin.x, options_.origin.y - game::FallbackPatchToOrigin.y});
   DrawGame(page, options_.origin, look);
-  desktop_.Pixels(window_) = std::move(page);
+  desktop_.Pixels(window_) = Shown(page);
 }
 
 }  // namespace zelbo::test
