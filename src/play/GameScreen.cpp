@@ -486,6 +486,9 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
   // pixels lie: on a copy by nearest pixels, the lines that repeat; on any, where it
   // comes back sharpest. The phases under which the anchor fits best are taken.
   std::vector<double> xs, ys;
+  // Only a copy by nearest pixels repeats the screen's lines as a page pixel's edges
+  // fall; an anchor that fits a smoothed copy closely does not make it one.
+  bool repeated = false;
   {
     const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
                     int(centre.y + 280 * factor)};
@@ -495,12 +498,19 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     if (part.right > part.left && part.bottom > part.top &&
         platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
                                 part.bottom - part.top + 1, wide)) {
-      for (bool columns : {true, false}) {
-        std::vector<double>& phases = columns ? xs : ys;
-        for (const auto& phase : {PhaseFromRepeats(wide, {part.left, part.top}, factor, columns),
-                                  PhaseOfSharpest(wide, {part.left, part.top}, factor, columns)})
-          if (phase) phases.push_back(*phase);
+      const auto repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true);
+      const auto repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false);
+      repeated = repeatX && repeatY;
+      if (repeated) {
+        xs.push_back(*repeatX);
+        ys.push_back(*repeatY);
       }
+      // Where the lines tell nothing, or the anchor does not come back exactly from
+      // what they tell, where the page is sharpest.
+      if (!repeated || fitOf({factor, percent, *repeatX, *repeatY, false}).error > ExactFit)
+        for (bool columns : {true, false})
+          if (const auto phase = PhaseOfSharpest(wide, {part.left, part.top}, factor, columns))
+            (columns ? xs : ys).push_back(*phase);
     }
   }
   PageGrid grid{factor, percent, 0, 0, false};
@@ -517,7 +527,9 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
 
   if (fit.error > ExactFit) {
     // Not exact: every phase is tried on the anchor alone, and the middle of those
-    // that fit it best taken.
+    // that fit it best taken where the anchor fits it far better. (A small anchor can
+    // fit a phase that blends every other page pixel: where the page is sharpest is
+    // worth more than a small difference on it.)
     struct Tried { double x, y, error; };
     std::vector<Tried> tried;
     double least = 1e9;
@@ -537,7 +549,7 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
       }
     const PageGrid candidate{factor, percent, MiddlePhase(fittingX, factor), MiddlePhase(fittingY, factor), false};
     const Fit f = fitOf(candidate);
-    if (f.error < fit.error) {
+    if (f.error < fit.error / 2) {
       fit = f;
       grid = candidate;
     }
@@ -546,7 +558,7 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", fit.error, ")");
     return false;
   }
-  grid.smoothed = fit.error > ExactFit;
+  grid.smoothed = !repeated || fit.error > ExactFit;
   Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
         ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);
 

@@ -40,7 +40,8 @@ for expected_file in sorted(folder.glob("*.json")):
 # zoomed out, pixels of the page are lost: the game is never located, its state never
 # read at the wrong offsets, and the zoom is named instead. (Zoomed in below 110 %, the
 # stripe could still hold the template and the locator take it; measured around its
-# anchor, it is not read.)
+# anchor, it is not read.) PIL's nearest copy at 150 % is left out: its rows do not
+# fall on one grid as a browser's do (the scenes of tests/data/scaled are Chromium's).
 waiting_state = json.loads((folder / "waiting.json").read_text())["state"]
 with tempfile.TemporaryDirectory() as scratch:
     waiting = Image.open(folder / "waiting.png").convert("RGB")
@@ -49,7 +50,7 @@ with tempfile.TemporaryDirectory() as scratch:
                                 (90, Image.Resampling.NEAREST), (110, Image.Resampling.BILINEAR),
                                 (110, Image.Resampling.NEAREST), (125, Image.Resampling.BILINEAR),
                                 (125, Image.Resampling.NEAREST), (150, Image.Resampling.BILINEAR),
-                                (150, Image.Resampling.NEAREST), (200, Image.Resampling.BILINEAR),
+                                (200, Image.Resampling.BILINEAR),
                                 (200, Image.Resampling.NEAREST)):
         factor = 2 / 3 if percent == 67 else percent / 100
         zoomed = pathlib.Path(scratch) / f"zoomed-{percent}-{resampling.name.lower()}.png"

@@ -35,22 +35,6 @@ int ClicksOnceSettled(GameSession& s) {
   return Clicks(s);
 }
 
-// Once the page has shown its buttons for `shown`, within the limit: what it said
-// when they came up.
-std::optional<test::Truth> ButtonsShownFor(GameSession& s, milliseconds shown, milliseconds limit) {
-  std::optional<test::Truth> up;
-  Clock::time_point upAt;
-  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-    const auto t = s.Read();
-    if (t && t->state[0] == 'X' && !up) {
-      up = t;
-      upAt = Clock::now();
-    }
-    if (up && Clock::now() - upAt >= shown) break;
-  }
-  return up;
-}
-
 }  // namespace
 
 // ---- The faults ------------------------------------------------------------------------

@@ -201,7 +201,9 @@ TEST_P(ReferenceGameTest, ZoomChangedByTheUser) {
   std::printf("[ e2e      ] zoomed in by the user: located %s, status \"%s\"\n",
               controller->Game().IsLocated() ? "yes" : "no", line.c_str());
   EXPECT_TRUE(followed) << "the game is read at the page's zoom: " << line;
-  if (const auto truth = Read()) EXPECT_EQ(controller->Game().GetGameState(), truth->state);
+  if (const auto truth = Read()) {
+    EXPECT_EQ(controller->Game().GetGameState(), truth->state);
+  }
   Xdotool("key --clearmodifiers ctrl+0");
   EXPECT_TRUE(RunUntil([&] { return host.lines[StateLine] == "Monitoring game..."; }, 10s)) << "found again at 100 %";
 }
