@@ -101,7 +101,6 @@ int RunConsoleOn(ConsoleLoop& loop, int argc, char** argv) {
   ConsoleStatus status(hints);
   PlayController controller(*desktop, loop.Pump(), loop.Timers(), status, settings, random, log, programFolder);
   loop.Attach(controller);
-  if (std::getenv("ZELBO_TRACE_DEBUG")) controller.Game().SetTrace([](const std::string& l) { std::fprintf(stderr, "%s\n", l.c_str()); });
   controller.Start();
 
   bool started = false;

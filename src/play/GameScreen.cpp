@@ -10,6 +10,7 @@
 #include <string>
 
 #include "play/GameGeometry.h"
+#include "play/ReasonProbe.h"
 #include "screen/Saturating.h"
 #include "play/WindowDiscovery.h"
 
@@ -367,7 +368,15 @@ double MiddlePhase(const std::vector<double>& phases, double period) {
 // repeat gives the same lines to each page pixel, so the middle of them samples each
 // page pixel inside its own lines. None where no phase fits (the page was smoothed) or
 // where every one does (nothing on the screen tells).
-std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
+struct Repeats {
+  double phase = 0;
+  // The share of the lines inside page pixels that do not repeat the one before
+  // them: 0 for a copy by nearest pixels that follows one grid throughout.
+  double contradicted = 0;
+};
+
+std::optional<Repeats> PhaseFromRepeats(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns,
+                                        double mostContradicted) {
   constexpr int Steps = 32;  // phases tried per screen pixel
   const PixelView view = PixelView::Of(picture);
   if (!view.IsValid() || factor <= 1.0) return std::nullopt;
@@ -382,7 +391,6 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
   const int at = columns ? pictureAt.x : pictureAt.y;
   // The browser draws a scaled page in tiles, and a tile's pixels may fall a little
   // differently from the rest: the phases that fewest lines contradict are taken.
-  constexpr int MostContradicted = 10;  // per hundred lines inside page pixels
   std::vector<double> fitting;
   int fewest = INT_MAX, inners = 0;
   const int tried = int(std::ceil(factor * Steps));
@@ -402,9 +410,9 @@ std::optional<double> PhaseFromRepeats(const PlatformBitmap& picture, Point pict
     }
     if (contradicted == fewest) fitting.push_back(phase);
   }
-  if (fitting.empty() || int(fitting.size()) == tried || fewest * 100 > MostContradicted * inners)
+  if (fitting.empty() || int(fitting.size()) == tried || inners == 0 || fewest > mostContradicted * inners)
     return std::nullopt;
-  return MiddlePhase(fitting, factor);
+  return Repeats{MiddlePhase(fitting, factor), double(fewest) / inners};
 }
 
 // Where a scaled page's pixels lie along one axis (`columns` or rows), from how sharp
@@ -489,6 +497,9 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
   // Only a copy by nearest pixels repeats the screen's lines as a page pixel's edges
   // fall; an anchor that fits a smoothed copy closely does not make it one.
   bool repeated = false;
+  // Some lines of a copy by nearest pixels fall on another grid (the browser drew
+  // that tile apart).
+  bool apart = false;
   {
     const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
                     int(centre.y + 280 * factor)};
@@ -498,16 +509,21 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     if (part.right > part.left && part.bottom > part.top &&
         platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
                                 part.bottom - part.top + 1, wide)) {
-      const auto repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true);
-      const auto repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false);
+      // A copy by nearest pixels, its tiles drawn a little apart as they may be, or
+      // a smoothed one, in which hardly any line repeats.
+      constexpr double NearestCopy = 0.35;
+      const auto repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true, NearestCopy);
+      const auto repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false, NearestCopy);
       repeated = repeatX && repeatY;
+      apart = repeated && (repeatX->contradicted > 0 || repeatY->contradicted > 0);
       if (repeated) {
-        xs.push_back(*repeatX);
-        ys.push_back(*repeatY);
+        xs.push_back(repeatX->phase);
+        ys.push_back(repeatY->phase);
       }
-      // Where the lines tell nothing, or the anchor does not come back exactly from
-      // what they tell, where the page is sharpest.
-      if (!repeated || fitOf({factor, percent, *repeatX, *repeatY, false}).error > ExactFit)
+      // Where the lines tell nothing, or not everywhere the same, or the anchor does
+      // not come back exactly from what they tell: also where the page is sharpest.
+      if (!repeated || repeatX->contradicted > 0 || repeatY->contradicted > 0 ||
+          fitOf({factor, percent, repeatX->phase, repeatY->phase, false}).error > ExactFit)
         for (bool columns : {true, false})
           if (const auto phase = PhaseOfSharpest(wide, {part.left, part.top}, factor, columns))
             (columns ? xs : ys).push_back(*phase);
@@ -559,6 +575,16 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     return false;
   }
   grid.smoothed = !repeated || fit.error > ExactFit;
+  if (grid.smoothed && !ReadSmoothedAt(percent)) {
+    Trace("page at ", percent, " % smoothed by the browser: too blurred to be read");
+    return false;
+  }
+  // Below 150 % a page pixel is one or two screen pixels wide: where tiles of the
+  // page fall on grids of their own, some are read from their neighbours' pixels.
+  if (!grid.smoothed && apart && percent < SmallestSmoothedPercent) {
+    Trace("page at ", percent, " % drawn in tiles that fall apart: not read");
+    return false;
+  }
   Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
         ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);
 
@@ -580,14 +606,16 @@ bool GameScreen::SearchAtScales(std::span<const int> percents) {
   const LocatorState saved = locator_;
   for (int percent : percents) {
     const double factor = percent / 100.0;
-    const auto x = PhaseFromRepeats(window, {0, 0}, factor, true);
-    const auto y = x ? PhaseFromRepeats(window, {0, 0}, factor, false) : std::nullopt;
+    // Lines that repeat as this scale's do, but for a tile or two drawn apart.
+    constexpr double ThisScale = 0.2;
+    const auto x = PhaseFromRepeats(window, {0, 0}, factor, true, ThisScale);
+    const auto y = x ? PhaseFromRepeats(window, {0, 0}, factor, false, ThisScale) : std::nullopt;
     if (!x || !y) continue;
     Trace("the window's lines repeat as a page at ", percent, " % does: searched at that scale");
     // Where the page's pixels lie exactly, as for a game found by its anchor.
     const auto sharpX = PhaseOfSharpest(window, {0, 0}, factor, true);
     const auto sharpY = PhaseOfSharpest(window, {0, 0}, factor, false);
-    grid_ = {factor, percent, sharpX ? *sharpX : *x, sharpY ? *sharpY : *y, false};
+    grid_ = {factor, percent, sharpX ? *sharpX : x->phase, sharpY ? *sharpY : y->phase, false};
     locator_.located = false;
     locator_.searchPhase = 0;
     for (int phase = 1; phase <= 6; ++phase) {

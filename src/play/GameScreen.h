@@ -97,7 +97,8 @@ class GameScreen {
   // window pixel `centre` in `window`: finds where the page's pixels lie on the screen
   // from how the anchor's pixels fall, and reads the game at that scale from the next
   // search on, which looks near the anchor first. False when the anchor drawn at no
-  // placement of the page's pixels agrees with the screen; the scale is then unchanged.
+  // placement of the page's pixels agrees with the screen, or the page is smoothed at
+  // a scale it cannot be read at (ReadSmoothedAt); the scale is then unchanged.
   bool FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource);
   // Where no anchor can be measured (the game's start screen shows only small ones):
   // for each of the scales (percent) above 100 % whose grid the screen's repeated

@@ -547,6 +547,13 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture, const 
   return best;
 }
 
+bool ReadSmoothedAt(int percent) {
+  const auto level = std::find_if(ScaleLevels.begin(), ScaleLevels.end(),
+                                  [&](const ScaleLevel& l) { return l.percent == percent; });
+  return PlayedAt(percent) && percent >= SmallestSmoothedPercent &&
+         (level == ScaleLevels.end() || !level->scaledTwice);
+}
+
 std::span<const int> PlayedScales() {
   static const std::vector<int> percents = [] {
     std::vector<int> above;

@@ -24,6 +24,7 @@ struct ScaleLevel {
   double factor;
   bool pageZoom;
   bool displayScale;
+  bool scaledTwice = false;  // only a scaled display with the page zoomed gives it
 };
 
 // Browsers' zoom steps (33 and 67 % are a third and two thirds), common display
@@ -38,7 +39,7 @@ inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
     {110, 1.1, true, false},
     {125, 1.25, true, true},
     {150, 1.5, true, true},
-    {165, 1.65, true, true},
+    {165, 1.65, true, true, true},
     {175, 1.75, true, true},
     {200, 2.0, true, true},
     {250, 2.5, true, false},
@@ -49,6 +50,11 @@ inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
 // are lost on the screen, and the reason is shown instead.
 inline constexpr int SmallestPlayedPercent = 110;
 [[nodiscard]] constexpr bool PlayedAt(int percent) { return percent != 100 && percent >= SmallestPlayedPercent; }
+// A page the browser smoothed as it scaled it is read from this scale up, and only
+// where one scaling made it (a display's scale or a zoom level alone): below, or
+// scaled twice over, the smallest digits come back too blurred to be told apart.
+inline constexpr int SmallestSmoothedPercent = 150;
+[[nodiscard]] bool ReadSmoothedAt(int percent);
 
 // The levels above 100 % the game is played at, in percent.
 [[nodiscard]] std::span<const int> PlayedScales();
