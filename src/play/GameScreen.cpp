@@ -574,17 +574,15 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
     Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", fit.error, ")");
     return false;
   }
-  grid.smoothed = !repeated || fit.error > ExactFit;
-  if (grid.smoothed && !ReadSmoothedAt(percent)) {
+  const bool blurred = !repeated || fit.error > ExactFit;
+  if (blurred && !ReadSmoothedAt(percent)) {
     Trace("page at ", percent, " % smoothed by the browser: too blurred to be read");
     return false;
   }
-  // Below 150 % a page pixel is one or two screen pixels wide: where tiles of the
-  // page fall on grids of their own, some are read from their neighbours' pixels.
-  if (!grid.smoothed && apart && percent < SmallestSmoothedPercent) {
-    Trace("page at ", percent, " % drawn in tiles that fall apart: not read");
-    return false;
-  }
+  // Where tiles of the page fall on grids of their own, a few page pixels are read
+  // from their neighbours' screen pixels: compared loosely, as on a smoothed page.
+  grid.smoothed = blurred || apart;
+  grid.tiled = apart && !blurred;
   Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
         ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);
 
@@ -748,19 +746,52 @@ int GameScreen::ReadDigitNearly(const PlatformBitmap& binary) {
 int GameScreen::ReadDigits(const game::Area& stripArea) {
   if (!IsLocated()) return 0;
   const Rect strip = stripArea.At(Origin());
+  bool unread = false;
+  const int value = ReadDigitsBy(
+      [this](const Rect& r, PlatformBitmap& out) {
+        screen_.CaptureRegion(gameWindow, r.left, r.top, r.right, r.bottom, out, false);
+      },
+      strip, unread);
+  if (!unread || !grid_.tiled) return value;
+  // A tile of the page drawn apart: its pixels taken again by grids a little off, the
+  // first under which every glyph reads.
+  const Rect area{strip.left, strip.top, strip.right + game::GlyphBoxWidth, strip.top + game::GlyphBoxHeight};
+  for (double dy : {0.0, -0.25, 0.25, -0.5, 0.5})
+    for (double dx : {-0.25, 0.25, -0.5, 0.5, 0.0}) {
+      PageGrid shifted = grid_;
+      shifted.phaseX += dx;
+      shifted.phaseY += dy;
+      PlatformBitmap pixels;
+      if (!screen_.RetakePagePixels(area, shifted, pixels)) return value;
+      unread = false;
+      const int again = ReadDigitsBy(
+          [&](const Rect& r, PlatformBitmap& out) {
+            CropBitmap(pixels, r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top, out);
+          },
+          strip, unread);
+      if (!unread) return again;
+    }
+  return value;
+}
+
+int GameScreen::ReadDigitsBy(const std::function<void(const Rect&, PlatformBitmap&)>& crop, const Rect& strip,
+                             bool& unread) {
   PlatformBitmap binary;
-  screen_.CaptureRegion(gameWindow, strip.left, strip.top, strip.right, strip.bottom, binary, false);
-  BinariseBitmap(binary, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance));
+  crop(strip, binary);
+  // White where no glyph starts after a gap: its first glyph touches the strip's edge.
+  unread = BinariseBitmap(binary, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance));
 
   int value = 0;
   for (int column = 0;;) {
     const int g = FindGlyphStart(binary, strip, column, White);
     if (g == -1) break;
+    if (column == 0) unread = false;
     PlatformBitmap box;
-    screen_.CaptureRegion(gameWindow, strip.left + g, strip.top, strip.left + g + game::GlyphBoxWidth - 1,
-                          strip.top + game::GlyphBoxHeight - 1, box, false);
+    crop({strip.left + g, strip.top, strip.left + g + game::GlyphBoxWidth - 1, strip.top + game::GlyphBoxHeight - 1},
+         box);
     const int digit = ReadDigit(box);
     if (digit >= 0) value = AppendDigit(value, digit);
+    unread = unread || digit < 0;
     column = g + 1;
   }
   return value;

@@ -149,6 +149,9 @@ class GameScreen {
   // anchor tests. Later stripes are not tried once one is found.
   bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable, int* which = nullptr);
   int ReadDigits(const game::Area& strip);
+  // The digit reader on `strip`, its pixels and glyph boxes cropped by `crop`;
+  // `unread` is set when a glyph matched no digit.
+  int ReadDigitsBy(const std::function<void(const Rect&, PlatformBitmap&)>& crop, const Rect& strip, bool& unread);
   // A tolerance for a page the browser smoothed as it scaled it.
   [[nodiscard]] int Tolerance(int exact, int smoothed) const { return grid_.smoothed ? std::max(exact, smoothed) : exact; }
   // The first of the templates found in the rectangle, as FindFirstTemplate finds it,

@@ -109,6 +109,7 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
   ++snapshotCount_;
+  scaledSnapshot_ = false;
   snapshotWhole_ = CaptureWindowPart(window, part, SnapshotBitmap, SnapshotOrigin);
 }
 
@@ -129,9 +130,13 @@ void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part, const Pag
     SnapshotBitmap.Reset();
     return;
   }
-  Point at;
-  CaptureWindowPart(window, grid.ToWindow(clipped), windowPixels_, at);
-  TakePagePixels(windowPixels_, at, grid, clipped, SnapshotBitmap);
+  CaptureWindowPart(window, grid.ToWindow(clipped), windowPixels_, windowPixelsAt_);
+  TakePagePixels(windowPixels_, windowPixelsAt_, grid, clipped, SnapshotBitmap);
+  scaledSnapshot_ = true;
+}
+
+bool ScreenReader::RetakePagePixels(const Rect& part, const PageGrid& grid, PlatformBitmap& out) const {
+  return scaledSnapshot_ && TakePagePixels(windowPixels_, windowPixelsAt_, grid, part, out);
 }
 
 bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {

@@ -77,6 +77,11 @@ class ScreenReader {
   // snapshot holds the page's pixels there (see TakePagePixels), its coordinates page
   // pixels too. Reads then work on the page as if it were shown at its own size.
   void TakeSnapshot(WindowHandle window, const Rect& part, const PageGrid& grid);
+  // The page's pixels of `part` again from the window's pixels behind the last
+  // snapshot of a scaled page, taken by another grid (a phase a fraction of a pixel
+  // off, for a tile of the page drawn apart). False where the snapshot was not of a
+  // scaled page.
+  bool RetakePagePixels(const Rect& part, const PageGrid& grid, PlatformBitmap& out) const;
   // Whether the last snapshot holds the whole window.
   [[nodiscard]] bool SnapshotIsWhole() const { return snapshotWhole_; }
   // The window's outer rectangle as the screen shows it now, as TakeSnapshot(window)
@@ -126,6 +131,8 @@ class ScreenReader {
   bool snapshotWhole_ = false;
   // The window's pixels behind a snapshot of a scaled page.
   PlatformBitmap windowPixels_;
+  Point windowPixelsAt_{};
+  bool scaledSnapshot_ = false;
   // The colours of the rectangle of the snapshot last searched, for the next template
   // sought in the same rectangle of the same snapshot.
   std::uint64_t snapshotCount_ = 0;

@@ -17,9 +17,14 @@ struct PageGrid {
   // Where the left and top edges of page pixel 0 lie in window pixels, in [0, factor).
   double phaseX = 0;
   double phaseY = 0;
-  // The browser smoothed the page as it scaled it: edges are blends, so colours are
-  // compared with a margin. A page copied by nearest pixels comes back exactly.
+  // The page does not come back exactly: the browser smoothed it as it scaled it (its
+  // edges are blends), or drew it in tiles that fall on grids of their own. Colours are
+  // then compared with a margin. A page copied by nearest pixels on one grid comes
+  // back exactly.
   bool smoothed = false;
+  // Copied by nearest pixels, but in tiles whose pixels fall a fraction of a screen
+  // pixel apart from one another's.
+  bool tiled = false;
 
   [[nodiscard]] bool Unscaled() const { return percent == 100; }
   // The window pixel that shows the middle of a page pixel.

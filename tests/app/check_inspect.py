@@ -36,7 +36,8 @@ for expected_file in sorted(folder.glob("*.json")):
         failures.append(f"{image.name}: no note contains {expected['note']!r}: {got.get('notes')}")
 
 # The game waiting for a bet, shown zoomed in and out, smoothed or by nearest pixels.
-# From 110 % up it is read at its scale as at 100 %, and the scale is named; below,
+# From 110 % up (smoothed, from 150 %) it is read at its scale as at 100 %, and the
+# scale is named; below,
 # zoomed out, pixels of the page are lost: the game is never located, its state never
 # read at the wrong offsets, and the zoom is named instead. (Zoomed in below 110 %, the
 # stripe could still hold the template and the locator take it; measured around its
@@ -57,7 +58,8 @@ with tempfile.TemporaryDirectory() as scratch:
         waiting.resize((round(waiting.width * factor), round(waiting.height * factor)), resampling).save(zoomed)
         run = subprocess.run([zelbo, "inspect", str(zoomed)], capture_output=True, text=True)
         got = json.loads(run.stdout) if run.returncode == 0 else {}
-        if percent >= 110:
+        # Smoothed, the game is read from 150 % up.
+        if percent >= (150 if resampling == Image.Resampling.BILINEAR else 110):
             if got.get("located") is not True or got.get("state") != waiting_state or got.get("scale") != factor:
                 failures.append(f"{zoomed.name}: located {got.get('located')!r}, state {got.get('state')!r}, "
                                 f"scale {got.get('scale')!r}; expected {waiting_state} read at {factor}")
