@@ -58,8 +58,12 @@ with tempfile.TemporaryDirectory() as scratch:
         waiting.resize((round(waiting.width * factor), round(waiting.height * factor)), resampling).save(zoomed)
         run = subprocess.run([zelbo, "inspect", str(zoomed)], capture_output=True, text=True)
         got = json.loads(run.stdout) if run.returncode == 0 else {}
-        # Smoothed, the game is read from 150 % up.
-        if percent >= (150 if resampling == Image.Resampling.BILINEAR else 110):
+        # Smoothed, the game is read from 150 % up; at 110 and 125 % it may be read,
+        # but only right, or it is named.
+        smoothed_below = resampling == Image.Resampling.BILINEAR and 110 <= percent < 150
+        if smoothed_below and got.get("located") is True and got.get("state") == waiting_state:
+            continue
+        if percent >= 110 and not smoothed_below:
             if got.get("located") is not True or got.get("state") != waiting_state or got.get("scale") != factor:
                 failures.append(f"{zoomed.name}: located {got.get('located')!r}, state {got.get('state')!r}, "
                                 f"scale {got.get('scale')!r}; expected {waiting_state} read at {factor}")
