@@ -86,7 +86,7 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
     reason = reasons.Probe(NoWindow, window, desktop.Pixels(window));
     if (reason.cause == NotFoundCause::Scaled && reasons.LastScaled() && followScale(*reasons.LastScaled()))
       reason = {};
-    else if (reason.cause == NotFoundCause::None)
+    else if (reason.cause == NotFoundCause::None && !reasons.SawAnchor())
       found = screen.SearchAtScales(PlayedScales());
   }
   const bool located = found && screen.IsLocated();

@@ -516,17 +516,21 @@ bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Po
       const auto repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false, NearestCopy);
       repeated = repeatX && repeatY;
       apart = repeated && (repeatX->contradicted > 0 || repeatY->contradicted > 0);
-      if (repeated) {
+      // Where the lines say where the page's pixels lie and the anchor comes back
+      // exactly from it, that is the grid; otherwise where the page is sharpest (in
+      // a smoothed copy plain areas repeat too, and say nothing).
+      if (repeated && fitOf({factor, percent, repeatX->phase, repeatY->phase, false}).error <= ExactFit) {
         xs.push_back(repeatX->phase);
         ys.push_back(repeatY->phase);
-      }
-      // Where the lines tell nothing, or not everywhere the same, or the anchor does
-      // not come back exactly from what they tell: also where the page is sharpest.
-      if (!repeated || repeatX->contradicted > 0 || repeatY->contradicted > 0 ||
-          fitOf({factor, percent, repeatX->phase, repeatY->phase, false}).error > ExactFit)
+      } else {
         for (bool columns : {true, false})
           if (const auto phase = PhaseOfSharpest(wide, {part.left, part.top}, factor, columns))
             (columns ? xs : ys).push_back(*phase);
+        if (repeated && (xs.empty() || ys.empty())) {
+          xs.assign(1, repeatX->phase);
+          ys.assign(1, repeatY->phase);
+        }
+      }
     }
   }
   PageGrid grid{factor, percent, 0, 0, false};

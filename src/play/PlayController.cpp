@@ -170,7 +170,8 @@ void PlayController::PlayOneTurn() {
   status_.SetStateCode(state);
   const bool ready = state.size() > 2 && state[0] == 'X' && state[1] == 'X' && state[2] == 'X';
   if (zoomed) {
-    SetLine(StateLine, ReasonText(reason_));
+    // No reason: shown at its size again after it was read at a scale; found anew.
+    SetLine(StateLine, reason_.cause == NotFoundCause::None ? "Waiting..." : ReasonText(reason_));
   } else if (gameScreen.IsLocated()) {
     NoteGameFound();
     SetLine(StateLine, ready ? "Playing..." : "Waiting...");
@@ -247,7 +248,11 @@ bool PlayController::FoundAtItsSize() {
   if (gameScreen.gameWindow != measuredWindow_ || origin != measuredOrigin_) {
     measuredWindow_ = gameScreen.gameWindow;
     measuredOrigin_ = origin;
-    const auto match = reasons_.MeasureAround(measuredWindow_, origin);
+    // Read at a scale, the game is measured around the anchor it was found by (the
+    // small patch of the start screen may lie far from the origin).
+    const Point around =
+        gameScreen.Grid().Unscaled() ? origin : gameScreen.WindowPoint(gameScreen.Locator().lastMatch);
+    const auto match = reasons_.MeasureAround(measuredWindow_, around);
     // Where no anchor can be measured, the scale the game was found at stands.
     measuredPercent_ = match ? match->percent : gameScreen.Grid().percent;
   }
@@ -311,7 +316,7 @@ void PlayController::ShowGameLost(bool playing) {
       // Nothing at the scale it was read at, nor at another: looked for at its size,
       // or at a scale whose grid the window shows, where no anchor could be measured.
       gameScreen.ForgetScale();
-      if (gameScreen.SearchAtScales(PlayedScales())) {
+      if (!reasons_.SawAnchor() && gameScreen.SearchAtScales(PlayedScales())) {
         reasonSought_ = false;
         failedSearches_ = 0;
       }
@@ -350,7 +355,7 @@ void PlayController::OnTimer(int id) {
       if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
         const bool found = gameScreen.IsLocated() || gameScreen.LocateGame();
         if (found && !FoundAtItsSize()) {
-          SetLine(StateLine, ReasonText(reason_));
+          SetLine(StateLine, reason_.cause == NotFoundCause::None ? "Searching for game area" : ReasonText(reason_));
         } else if (found) {
           NoteGameFound();
           MonitorGame();

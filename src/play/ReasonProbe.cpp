@@ -656,11 +656,14 @@ NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, con
   }
   // The page's own pixels showing the game at another size say most.
   Rect window;
+  sawAnchor_ = false;
   if (searched != NoWindow && !snapshot.IsNull() && platform_.GetWindowRect(searched, window))
-    if (const auto match = scales_.Find(snapshot, HiddenParts(searched, {window.left, window.top}));
-        match && match->percent != 100) {
-      lastScaled_ = match;
-      return {NotFoundCause::Scaled, match->percent};
+    if (const auto match = scales_.Find(snapshot, HiddenParts(searched, {window.left, window.top}))) {
+      sawAnchor_ = true;
+      if (match->percent != 100) {
+        lastScaled_ = match;
+        return {NotFoundCause::Scaled, match->percent};
+      }
     }
   // However little of the browser a window covers (a dialog, the assistant's own
   // window), over the part of the page where the game was it hides the game.

@@ -145,6 +145,8 @@ class ReasonProbe {
   // The anchor last found at a level other than 100 % by Probe or MeasureFoundGame,
   // its centre in window pixels: where FollowScale of the game locator starts.
   [[nodiscard]] const std::optional<ScaleMatch>& LastScaled() const { return lastScaled_; }
+  // Whether the last Probe saw an anchor in the snapshot, at any level (100 % too).
+  [[nodiscard]] bool SawAnchor() const { return sawAnchor_; }
 
   // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
@@ -158,6 +160,7 @@ class ReasonProbe {
   ScaleProbe scales_;
   int probes_ = 0;
   std::optional<ScaleMatch> lastScaled_;
+  bool sawAnchor_ = false;
 };
 
 }  // namespace zelbo
