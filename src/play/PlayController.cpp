@@ -30,7 +30,7 @@ bool BetButtonsShown(const std::string& state) { return state.size() > 2 && stat
 
 std::string MonitoringText(int percent) {
   if (percent == 100) return MonitoringGameText;
-  return "Monitoring game at " + std::to_string(percent) + " %";
+  return "Monitoring at " + std::to_string(percent) + " %";
 }
 
 std::string FormatElapsed(std::chrono::seconds elapsed) {

@@ -37,7 +37,8 @@ enum PlayTimer : int {
 enum StatusLine : int { StateLine = 0, ElapsedLine = 1, SpinsLine = 2, BestLine = 3, TokensLine = 4 };
 // The state line while the located game is followed.
 inline constexpr char MonitoringGameText[] = "Monitoring game...";
-// The same for a game read at another scale than 100 %: "Monitoring game at 150 %".
+// The same for a game read at another scale than 100 %: "Monitoring at 150 %" (as
+// short as the window's state line is wide).
 [[nodiscard]] std::string MonitoringText(int percent);
 
 // Sets and kills the main window's timers; the event loop later calls OnTimer.

@@ -196,7 +196,7 @@ TEST_P(ReferenceGameTest, ZoomChangedByTheUser) {
   desktop->SetForegroundWindow(window);
   RunFor(500ms);
   Xdotool("key --clearmodifiers ctrl+plus");
-  const bool followed = RunUntil([&] { return host.lines[StateLine] == "Monitoring game at 110 %"; }, 10s);
+  const bool followed = RunUntil([&] { return host.lines[StateLine] == "Monitoring at 110 %"; }, 10s);
   const std::string line = host.lines[StateLine];
   std::printf("[ e2e      ] zoomed in by the user: located %s, status \"%s\"\n",
               controller->Game().IsLocated() ? "yes" : "no", line.c_str());

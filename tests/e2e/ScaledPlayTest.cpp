@@ -72,7 +72,7 @@ TEST_P(ScaledPlayTest, AMinuteOfAutoPlayCountsWhatThePageCounts) {
   ASSERT_TRUE(s.OpenGame("seed=13&x=380&y=200", {820, 120}, scale.size, scale.deviceScale))
       << "no browser window showed the game";
   ASSERT_TRUE(s.StartWindow());
-  const std::string monitoring = "line 0: Monitoring game at " + std::to_string(scale.percent) + " %";
+  const std::string monitoring = "line 0: Monitoring at " + std::to_string(scale.percent) + " %";
   if (scale.zoomSteps > 0) {
     // Found at 100 % first; the user zooms after the window's zoom reset of a new
     // browser window (3 s after it first saw it).

@@ -129,7 +129,7 @@ TEST_F(ZoomReasonTest, CtrlPlusIsFollowedAtItsScaleAndCtrl0AtItsSize) {
   host.RunUntil(nullptr, 500ms);
   Xdotool("key --clearmodifiers ctrl+plus");
   const auto zoomed = Clock::now();
-  ASSERT_TRUE(RunUntilLine("Monitoring game at 110 %", 10s)) << Line();
+  ASSERT_TRUE(RunUntilLine("Monitoring at 110 %", 10s)) << Line();
   std::printf("[ e2e      ] Ctrl+plus: \"%s\" %lld ms after the key\n", Line().c_str(), Ms(Clock::now() - zoomed));
   // Read at 110 % as the page says it shows.
   const auto truth = test::ParseTitle(desktop->WindowTitle(window));
@@ -156,12 +156,12 @@ TEST_F(ZoomReasonTest, ADisplayScaledTo150PercentIsMonitoredAtItsScale) {
   // 860 x 540 scaled: about 1290 x 810 on the screen, with the game inside.
   OpenGame(ZELBO_CHROMIUM, "x=400&y=200&seed=8", 860, 540, 1.5);
   const auto opened = Clock::now();
-  ASSERT_TRUE(RunUntilLine("Monitoring game at 150 %", 20s)) << Line();
+  ASSERT_TRUE(RunUntilLine("Monitoring at 150 %", 20s)) << Line();
   std::printf("[ e2e      ] display at 150 %%: \"%s\" %lld ms after the page was painted\n", Line().c_str(),
               Ms(Clock::now() - opened));
   // The locator's zoom reset for the new window changes nothing here.
   host.RunUntil(nullptr, 5s);
-  EXPECT_EQ(Line(), "Monitoring game at 150 %");
+  EXPECT_EQ(Line(), "Monitoring at 150 %");
   EXPECT_TRUE(controller->Game().IsLocated());
   const auto truth = test::ParseTitle(desktop->WindowTitle(window));
   ASSERT_TRUE(truth);

@@ -421,7 +421,7 @@ TEST_F(PlayControllerTest, AnEnlargedPageIsMonitoredAtItsScaleAndAReducedOneName
   for (const int percent : {125, 110, 150}) {
     SCOPED_TRACE(percent);
     desktop.Pixels(browser) = ZoomedPage(percent);
-    const std::string line = "Monitoring game at " + std::to_string(percent) + " %";
+    const std::string line = "Monitoring at " + std::to_string(percent) + " %";
     ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == line; }, 15000)) << host.lines[StateLine];
     EXPECT_EQ(controller->Game().Grid().percent, percent);
     EXPECT_EQ(controller->Game().GetGameState(), "XXX5..X") << "the game waiting for a spin, read at its scale";
@@ -458,7 +458,7 @@ TEST_P(ScaledPlayTest, AutoPlayCountsWhatTheGameCounts) {
   Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {330 + shown.percent % 7, 160},
                            .percent = shown.percent, .smooth = shown.smooth, .seed = std::uint32_t(shown.percent),
                            .startScreen = !shown.smooth});
-  const std::string line = "Monitoring game at " + std::to_string(shown.percent) + " %";
+  const std::string line = "Monitoring at " + std::to_string(shown.percent) + " %";
   ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == line; }, 20000)) << host.lines[StateLine];
   controller->ToggleAutoPlay();
   desktop.RunFor(10 * 60 * 1000);
