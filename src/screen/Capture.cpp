@@ -333,7 +333,7 @@ int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const in
         for (int y = 0; y < templ.height && misses <= mostMisses && error <= limit; ++y) {
           const std::uint8_t* p = part.At(ox, oy + y);
           const std::uint8_t* t = templ.Row(y);
-          for (int x = 0; x < templ.width; ++x, p += 3, t += 3) {
+          for (int x = 0; x < templ.width && misses <= mostMisses && error <= limit; ++x, p += 3, t += 3) {
             const int d = std::max({std::abs(p[0] - t[0]), std::abs(p[1] - t[1]), std::abs(p[2] - t[2])});
             error += d;
             misses += d > tolerance;
