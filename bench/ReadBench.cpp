@@ -1,6 +1,9 @@
 // Reading the game: the letter recogniser on a line of digits, a full state read of a
-// located game in a 1920 x 1080 window, after its capture, and a round of the six
-// search phases over a page without the game in windows of 1920 x 1080 and 3840 x 2160.
+// located game in a 1920 x 1080 window, after its capture, shown at its size and at
+// 150 % (by nearest pixels and smoothed), a round of the six search phases over a page
+// without the game in windows of 1920 x 1080 and 3840 x 2160, and finding a game shown
+// at 150 % there: the six searches that miss it, the probe that measures its scale and
+// the search at that scale.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,7 @@
 
 #include "platform/sim/SimDesktop.h"
 #include "play/GameScreen.h"
+#include "play/ReasonProbe.h"
 #include "screen/TextRecog.h"
 #include "tests/support/GameScene.h"
 
@@ -64,17 +68,18 @@ class FrozenScreen final : public Platform {
   PlatformBitmap screen_;
 };
 
+// The game in a 1920 x 1080 window, shown at `percent` (its page that much smaller).
 struct Scene {
-  Scene() {
+  explicit Scene(int percent = 100, bool smooth = false) {
     window = desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots", .rect = {0, 0, 1920, 1080}});
     desktop.SetForeground(window);
-    PlatformBitmap page = test::BrowserPage(1920, 1080);
+    PlatformBitmap page = test::BrowserPage(1920 * 100 / percent, 1080 * 100 / percent);
     test::GameLook look;
     look.winAmount = 1290;
     look.textTrigger = true;
     look.text = "1234567890";
-    test::DrawGame(page, {1100, 600}, look);
-    desktop.Pixels(window) = std::move(page);
+    test::DrawGame(page, {1100 * 100 / percent, 600 * 100 / percent}, look);
+    desktop.Pixels(window) = percent == 100 ? std::move(page) : test::ShownAt(page, 1920, 1080, percent, smooth);
   }
   SimDesktop desktop{{1920, 1080}};
   WindowHandle window;
@@ -117,6 +122,85 @@ void StateRead(benchmark::State& state, bool partial) {
   if (s != "XXX5..X") state.SkipWithError(("state " + s).c_str());
 }
 void BM_StateRead_Partial(benchmark::State& state) { StateRead(state, true); }
+
+// Searches as the window does until the game shown at 150 % is found: the six phases
+// (which may take the enlarged stripe, then measured around it), the probe that
+// measures its scale, the search near its anchor at that scale. True when found; the
+// game is then read at its scale.
+bool FindScaled(GameScreen& game, ReasonProbe& probe) {
+  auto follow = [&game](const std::optional<ScaleMatch>& match) {
+    return match && match->percent != 100 &&
+           game.FollowScale(game.gameWindow, match->factor, match->percent, match->centre, match->resource) &&
+           game.LocateGame();
+  };
+  for (int phase = 0; phase < 6; ++phase)
+    if (game.LocateGame())  // the enlarged stripe taken at 100 %, then measured
+      return follow(probe.MeasureAround(game.gameWindow, {game.originX, game.originY}));
+  probe.Probe(NoWindow, game.gameWindow, game.WholeWindowSnapshot());
+  return follow(probe.LastScaled());
+}
+
+// The state read of a game located at 150 %, as every monitoring pass at that scale
+// does: the part of the window around the game read and taken back to the page's
+// pixels, then read as at 100 %.
+void StateReadAt150(benchmark::State& state, bool smooth) {
+  Scene scene(150, smooth);
+  FrozenScreen screen(scene.desktop);
+  Random random;
+  DebugLog log(scene.folder / "zelbo-bench.log");
+  SyntheticInput input(screen, scene.desktop, random);
+  GameScreen game(input, log, scene.folder);
+  ReasonProbe probe(screen);
+  if (!FindScaled(game, probe)) {
+    state.SkipWithError("the game at 150 % was not found");
+    return;
+  }
+  std::string s;
+  for (auto _ : state) {
+    game.Reading().textValue = 0;
+    s = game.GetGameState();
+    benchmark::DoNotOptimize(s);
+  }
+  if (s != "XXX5..X" || game.Reading().textValue != 1234567890) state.SkipWithError(("state " + s).c_str());
+}
+void BM_StateRead_At150(benchmark::State& state) { StateReadAt150(state, false); }
+void BM_StateRead_At150_Smoothed(benchmark::State& state) { StateReadAt150(state, true); }
+
+// Finding the game shown at 150 % from nothing: six searches at 100 %, the probe, the
+// grid and the search at 150 %.
+void BM_FindGameAt150(benchmark::State& state) {
+  Scene scene(150, false);
+  FrozenScreen screen(scene.desktop);
+  Random random;
+  DebugLog log(scene.folder / "zelbo-bench.log");
+  SyntheticInput input(screen, scene.desktop, random);
+  bool found = true;
+  for (auto _ : state) {
+    GameScreen game(input, log, scene.folder);
+    ReasonProbe probe(screen);
+    found = found && FindScaled(game, probe);
+  }
+  if (!found) state.SkipWithError("the game at 150 % was not found");
+}
+
+// A monitoring pass's search near the game at 150 % and nothing else read: what the
+// search costs once the game is followed at that scale.
+void BM_LocateAt150(benchmark::State& state) {
+  Scene scene(150, false);
+  FrozenScreen screen(scene.desktop);
+  Random random;
+  DebugLog log(scene.folder / "zelbo-bench.log");
+  SyntheticInput input(screen, scene.desktop, random);
+  GameScreen game(input, log, scene.folder);
+  ReasonProbe probe(screen);
+  if (!FindScaled(game, probe)) {
+    state.SkipWithError("the game at 150 % was not found");
+    return;
+  }
+  bool located = true;
+  for (auto _ : state) located = located && game.LocateGame();
+  if (!located) state.SkipWithError("lost the game at 150 %");
+}
 void BM_StateRead_WholeWindow(benchmark::State& state) { StateRead(state, false); }
 
 // Six search passes, one of each phase, over a browser page without the game: capture
@@ -148,6 +232,10 @@ BENCHMARK(BM_SearchRound_Partial)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillis
 BENCHMARK(BM_SearchRound_WholeWindow)->Arg(1920)->Arg(3840)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StateRead_Partial)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StateRead_WholeWindow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateRead_At150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StateRead_At150_Smoothed)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocateAt150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindGameAt150)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelbo

@@ -128,6 +128,13 @@ if windows["console"] or windows["window"]:
             print(f"  {label:22} median {windows[name]['median_ms']:.0f} ms of {len(times)} starts "
                   f"({', '.join(f'{t:.0f}' for t in times)} ms)")
 
+if "BM_StateRead_At150" in read and "BM_StateRead_Partial" in read:
+    print(f"state read of a located game: {ms(read['BM_StateRead_Partial']):.3f} ms at 100 %, "
+          f"{ms(read['BM_StateRead_At150']):.3f} ms at 150 % by nearest pixels, "
+          f"{ms(read['BM_StateRead_At150_Smoothed']):.3f} ms at 150 % smoothed (goal under 2 ms); "
+          f"search near it at 150 % {ms(read['BM_LocateAt150']):.3f} ms; "
+          f"finding it at 150 % from nothing {ms(read['BM_FindGameAt150']):.1f} ms")
+
 ticker_file = folder / "ticker.txt"
 if ticker_file.exists():
     print(ticker_file.read_text().rstrip())
@@ -143,6 +150,13 @@ result = {
     "opencv_ms": max(opencv) if opencv else None,
     "state_read_ms": ms(read["BM_StateRead_Partial"]) if "BM_StateRead_Partial" in read else None,
     "text_line_ms": ms(read["BM_ReadTextLine"]) if "BM_ReadTextLine" in read else None,
+    # The game shown at 150 %: its state read (copied by nearest pixels, and smoothed),
+    # the search near it, and finding it from nothing (six searches, the probe, the grid).
+    "state_read_150_ms": ms(read["BM_StateRead_At150"]) if "BM_StateRead_At150" in read else None,
+    "state_read_150_smoothed_ms": ms(read["BM_StateRead_At150_Smoothed"])
+    if "BM_StateRead_At150_Smoothed" in read else None,
+    "locate_150_ms": ms(read["BM_LocateAt150"]) if "BM_LocateAt150" in read else None,
+    "find_150_ms": ms(read["BM_FindGameAt150"]) if "BM_FindGameAt150" in read else None,
     # Why the game is not found, over a 1280 x 800 snapshot without it.
     "scale_probe_ms": ms(probe["BM_ScaleProbe_NoGame"]) if "BM_ScaleProbe_NoGame" in probe else None,
     "capture_shm_ms": capture.get("shm"),

@@ -24,18 +24,20 @@ void Annotate(const QImage& source, const InspectReport& report, const QString& 
   QPainter painter(&image);
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(QColor(0, 200, 0), 1, Qt::DashLine));
-  for (const Rect& r : report.regions) painter.drawRect(ToQRect(r));
+  const PageGrid& grid = report.grid;
+  auto onPicture = [&grid](const Rect& r) { return grid.Unscaled() ? r : grid.ToWindow(r); };
+  for (const Rect& r : report.regions) painter.drawRect(ToQRect(onPicture(r)));
   const Point match = report.lastMatch;
   if (match.x || match.y) {
     painter.setPen(QPen(QColor(255, 0, 0), 2));
-    painter.drawRect(QRect(match.x - 6, match.y - 14, 13, 29));
+    painter.drawRect(ToQRect(onPicture({match.x - 6, match.y - 14, match.x + 6, match.y + 14})));
   }
   if (report.located) {
     painter.setPen(QPen(QColor(255, 200, 0), 1));
     for (const game::Area& a : {game::SpinArea, game::BetOneArea, game::BetMaxArea, game::PlayArea, game::Button5Area,
                                 game::AnchorButtonArea, game::BetStrip, game::WinStrip, game::BannerArea,
                                 game::TextTriggerArea, game::TextArea})
-      painter.drawRect(ToQRect(a.At(report.origin)));
+      painter.drawRect(ToQRect(onPicture(a.At(report.origin))));
     painter.setPen(QPen(QColor(255, 0, 255), 2));
     for (std::size_t code = 0; code < report.clickPoints.size(); ++code) {
       if (code == NoClickPointCode) continue;

@@ -61,21 +61,45 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
   // anchor tests can pass where nothing else is at its offset.
   ReasonProbe reasons(desktop);
   NotFoundReason reason;
+  // Shown at a scale it is played at, it is read there as the window reads it.
+  bool probed = false;
+  auto followScale = [&](const ScaleMatch& match) {
+    if (!PlayedAt(match.percent) ||
+        !screen.FollowScale(window, match.factor, match.percent, match.centre, match.resource))
+      return false;
+    found = screen.LocateGame();
+    return found && screen.IsLocated();
+  };
   if (found && screen.IsLocated()) {
-    if (const int percent = reasons.MeasureFoundGame(window, {screen.originX, screen.originY}); percent != 100) {
-      reason = {NotFoundCause::Scaled, percent};
-      notes.push_back("game found at " + std::to_string(screen.originX) + ", " + std::to_string(screen.originY) +
-                      " but shown at " + std::to_string(percent) + " %: not read");
-      screen.originX = screen.originY = 0;
+    const auto match = reasons.MeasureAround(window, {screen.originX, screen.originY});
+    if (match && match->percent != 100) {
+      const Point at{screen.originX, screen.originY};
+      if (!followScale(*match)) {
+        reason = {NotFoundCause::Scaled, match->percent};
+        notes.push_back("game found at " + std::to_string(at.x) + ", " + std::to_string(at.y) + " but shown at " +
+                        std::to_string(match->percent) + " %: not read");
+        screen.originX = screen.originY = 0;
+      }
     }
+  } else if (screen.HasGameWindow()) {
+    probed = true;
+    reason = reasons.Probe(NoWindow, window, desktop.Pixels(window));
+    if (reason.cause == NotFoundCause::Scaled && reasons.LastScaled() && followScale(*reasons.LastScaled()))
+      reason = {};
+    else if (reason.cause == NotFoundCause::None && !reasons.SawAnchor())
+      found = screen.SearchAtScales(PlayedScales());
   }
   const bool located = found && screen.IsLocated();
+  report.grid = screen.Grid();
+  if (located && !screen.Grid().Unscaled())
+    notes.push_back("read at " + std::to_string(screen.Grid().percent) + " %" +
+                    (screen.Grid().smoothed ? ", smoothed by the browser" : ""));
   report.located = located;
   report.lastMatch = screen.Locator().lastMatch;
 
   Json result;
   result["located"] = located;
-  result["origin"] = PointJson(located ? Point{screen.originX, screen.originY} : Point{0, 0});
+  result["origin"] = PointJson(located ? screen.WindowPoint({screen.originX, screen.originY}) : Point{0, 0});
   Json clicks = Json::array();
   if (located) {
     report.origin = {screen.originX, screen.originY};
@@ -84,14 +108,11 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
     result["state"] = ValidUtf8(state);
     result["bet"] = screen.ReadBetLevel();
     result["win"] = screen.ReadWinAmount();
-    const Rect trigger = game::TextTriggerArea.At({screen.originX, screen.originY});
-    Point at;
-    const bool textShown = screen.Screen().FindTemplate(window, game::CornerMarker, at, trigger.left, trigger.top,
-                                                       trigger.right, trigger.bottom);
-    result["text"] = textShown ? Json(screen.ReadTextValue()) : Json(nullptr);
+    result["text"] = screen.TextShown() ? Json(screen.ReadTextValue()) : Json(nullptr);
     for (std::size_t code = 0; code < screen.clickPoints.size(); ++code) {
-      report.clickPoints.push_back(screen.clickPoints[code]);
-      clicks.push_back(code == NoClickPointCode ? Json(nullptr) : PointJson(screen.clickPoints[code]));
+      const Point p = screen.WindowPoint(screen.clickPoints[code]);
+      report.clickPoints.push_back(p);
+      clicks.push_back(code == NoClickPointCode ? Json(nullptr) : PointJson(p));
     }
     notes.push_back("state " + ValidUtf8(state));
   } else {
@@ -105,9 +126,11 @@ InspectReport InspectPicture(const PlatformBitmap& picture) {
   }
   // Why it is not found, as the window's state line would say it.
   result["scale"] = nullptr;
+  if (located && !screen.Grid().Unscaled()) result["scale"] = NumberJson(screen.Grid().percent / 100.0);
   if (!located) {
     const WindowHandle searched = screen.HasGameWindow() ? window : NoWindow;
-    if (reason.cause == NotFoundCause::None) reason = reasons.Probe(NoWindow, searched, desktop.Pixels(window));
+    if (reason.cause == NotFoundCause::None && !probed)
+      reason = reasons.Probe(NoWindow, searched, desktop.Pixels(window));
     if (reason.cause != NotFoundCause::None) notes.push_back(ValidUtf8(ReasonText(reason)));
     if (reason.cause == NotFoundCause::Scaled) result["scale"] = NumberJson(reason.percent / 100.0);
   }

@@ -8,6 +8,7 @@
 
 #include "platform/PlatformBitmap.h"
 #include "platform/Types.h"
+#include "screen/PageGrid.h"
 
 namespace zelbo {
 
@@ -20,7 +21,10 @@ struct InspectReport {
   Point origin;                    // the game origin when located
   Point lastMatch;                 // where the anchor template last matched, (0, 0) if never
   std::vector<Rect> regions;       // each searched region, both ends inclusive
-  std::vector<Point> clickPoints;  // by move code; code 3 has none and is left out below
+  std::vector<Point> clickPoints;  // by move code, in the picture's pixels; code 3 has none
+  // How the game's page lies on the picture: the origin, regions and the match above
+  // are in its pixels (the picture's where it is unscaled).
+  PageGrid grid;
 };
 
 // The move code that has no click point of its own.

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <sstream>
 #include <string>
 
 #include "play/GameGeometry.h"
+#include "play/ReasonProbe.h"
 #include "screen/Saturating.h"
 #include "play/WindowDiscovery.h"
 
@@ -14,6 +19,13 @@ namespace {
 
 constexpr Colour White = Rgb(255, 255, 255);
 constexpr Colour Black = Rgb(0, 0, 0);
+
+// On a page the browser smoothed as it scaled it, a pixel at the edge of what is drawn
+// is a blend of its colour and its neighbour's: templates are matched loosely with this
+// tolerance, and white text is what lies nearer white than black (a page pixel taken
+// back from a smoothed copy is more its own colour than its neighbours').
+constexpr int SmoothedTolerance = 48;
+constexpr int SmoothedWhiteTolerance = 127;
 
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
@@ -68,7 +80,7 @@ bool GameScreen::PickGameWindow() {
     gameWindow = candidate;
     if (originSet && locator_.rememberedWindow == NoWindow) {
       // Confirm the window only where nothing covers the game's origin.
-      Point origin{originX, originY};
+      Point origin = WindowPoint({originX, originY});
       input_.WindowToScreen(candidate, origin);
       if (TopLevelAncestor(platform_, platform_.WindowFromPoint(origin)) == candidate)
         locator_.rememberedWindow = candidate;
@@ -164,10 +176,24 @@ bool GameScreen::AnchorTestsPass(Point c) {
   return false;
 }
 
-bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable) {
-  ToleranceScope tolerance(screen_, game::AnchorTolerance);
-  const int which =
-      screen_.FindFirstTemplate(gameWindow, game::AnchorStripes, at, region.left, region.top, region.right, region.bottom);
+int GameScreen::FindFirst(std::span<const int> resources, const Rect& r, Point& at, int tolerance) {
+  if (grid_.smoothed)
+    return screen_.FindFirstTemplateLoose(gameWindow, resources, at, r.left, r.top, r.right, r.bottom,
+                                          Tolerance(tolerance, SmoothedTolerance));
+  ToleranceScope scope(screen_, tolerance);
+  return screen_.FindFirstTemplate(gameWindow, resources, at, r.left, r.top, r.right, r.bottom);
+}
+
+void GameScreen::Snapshot(const Rect& part) {
+  if (grid_.Unscaled())
+    screen_.TakeSnapshot(gameWindow, part);
+  else
+    screen_.TakeSnapshot(gameWindow, part, grid_);
+}
+
+bool GameScreen::FindAnchorStripe(const Rect& region, Point& at, bool& acceptable, int* whichOut) {
+  const int which = FindFirst(game::AnchorStripes, region, at, game::AnchorTolerance);
+  if (whichOut) *whichOut = which;
   if (which >= 0) {
     Trace("stripe ", game::AnchorStripes[std::size_t(which)], " found at ", at);
     acceptable = AnchorTestsPass(at);
@@ -202,6 +228,7 @@ bool GameScreen::LocateGame() {
 
   if (gameWindow != s.previousWindow) {
     s.located = false;
+    ForgetScale();
     s.zoomResetPending = true;
     s.zoomStamp = platform_.TickCount();
   }
@@ -215,7 +242,10 @@ bool GameScreen::LocateGame() {
   if (++s.searchPhase >= 7) s.searchPhase = 1;
   if (s.located) s.searchPhase = 7;
 
-  const int W = rect.Width(), H = rect.Height();
+  // Regions are in the page's pixels, which are the window's unless it is scaled.
+  const Size page = grid_.Unscaled() ? Size{rect.Width(), rect.Height()}
+                                     : grid_.PageSize(rect.Width(), rect.Height());
+  const int W = page.width, H = page.height;
   Rect region;
   switch (s.searchPhase) {
     case 1: region = {0, 0, W / 2, H / 2}; break;
@@ -228,12 +258,14 @@ bool GameScreen::LocateGame() {
       region = {s.lastMatch.x - 25, s.lastMatch.y - 25, s.lastMatch.x + 25, s.lastMatch.y + 25};
   }
 
-  if (!partialSnapshots_)
+  if (!partialSnapshots_ && grid_.Unscaled())
     screen_.TakeSnapshot(gameWindow);
+  else if (!partialSnapshots_)
+    Snapshot({0, 0, INT_MAX, INT_MAX});
   else if (s.searchPhase == 7)
-    screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+    Snapshot(LocatedPassArea(s.lastMatch));
   else
-    screen_.TakeSnapshot(gameWindow, SearchPassArea(region));
+    Snapshot(SearchPassArea(region));
 
   s.lastRegion = region;
   Trace("search phase ", s.searchPhase, " in window ", W, " x ", H, ": region ", region);
@@ -241,8 +273,10 @@ bool GameScreen::LocateGame() {
   Point at;
   bool acceptable = false;
   bool found = false;
-  if (FindAnchorStripe(region, at, acceptable)) {
+  int stripe = -1;
+  if (FindAnchorStripe(region, at, acceptable, &stripe)) {
     s.lastMatch = at;
+    s.lastTemplate = game::AnchorStripes[std::size_t(stripe)];
     if (acceptable) {
       originX = at.x;
       originY = at.y;
@@ -251,14 +285,13 @@ bool GameScreen::LocateGame() {
     }
   }
   if (!found) {
-    ToleranceScope tolerance(screen_, game::FallbackTolerance);
     constexpr std::array<int, 3> fallbacks = {game::FallbackPatch, game::FallbackShade, game::CornerMarker};
     constexpr std::array<Point, 3> toOrigin = {game::FallbackPatchToOrigin, game::FallbackShadeToOrigin,
                                                game::CornerMarkerToOrigin};
-    const int which =
-        screen_.FindFirstTemplate(gameWindow, fallbacks, at, region.left, region.top, region.right, region.bottom);
+    const int which = FindFirst(fallbacks, region, at, game::FallbackTolerance);
     if (which >= 0) {
       s.lastMatch = at;
+      s.lastTemplate = fallbacks[std::size_t(which)];
       originX = at.x + toOrigin[std::size_t(which)].x;
       originY = at.y + toOrigin[std::size_t(which)].y;
       Trace("fallback anchor ", fallbacks[std::size_t(which)], " found at ", at);
@@ -273,11 +306,333 @@ bool GameScreen::LocateGame() {
   }
   // Found by a search: the state read after it looks around the game, which the
   // search's part of the window need not hold.
-  if (partialSnapshots_ && s.searchPhase != 7) screen_.TakeSnapshot(gameWindow, LocatedPassArea(s.lastMatch));
+  if (partialSnapshots_ && s.searchPhase != 7) Snapshot(LocatedPassArea(s.lastMatch));
   ComputeClickPoints();
   s.located = true;
   Trace("game origin ", Origin(), IsLocated() ? "" : ", on the window's top row or left column: not located");
   return true;
+}
+
+void GameScreen::ForgetScale() {
+  if (grid_.Unscaled()) return;
+  grid_ = {};
+  locator_.located = false;
+}
+
+namespace {
+
+// How far a template drawn over page pixels is from them: the mean difference per
+// channel at the placement, among those within `slack` page pixels of `centre`, where
+// it is least.
+struct Fit {
+  double error = 1e9;
+  Point centre{};
+};
+
+Fit BestFit(const PlatformBitmap& page, const Rect& pageArea, const PlatformBitmap& templ) {
+  Fit fit;
+  const PixelView pixels = PixelView::Of(page), t = PixelView::Of(templ);
+  if (!pixels.IsValid() || !t.IsValid()) return fit;
+  for (int oy = 0; oy + t.height <= pixels.height; ++oy)
+    for (int ox = 0; ox + t.width <= pixels.width; ++ox) {
+      long sum = 0;
+      for (int y = 0; y < t.height; ++y) {
+        const std::uint8_t* p = pixels.At(ox, oy + y);
+        const std::uint8_t* q = t.Row(y);
+        for (int i = 0; i < t.width * 3; ++i) sum += std::abs(int(p[i]) - int(q[i]));
+      }
+      const double error = double(sum) / (t.width * t.height * 3);
+      if (error < fit.error) fit = {error, {pageArea.left + ox + t.width / 2, pageArea.top + oy + t.height / 2}};
+    }
+  return fit;
+}
+
+// The mean position of phases on a circle of circumference `period`: those that fit
+// equally well form an arc, possibly across 0, whose middle is the safest.
+double MiddlePhase(const std::vector<double>& phases, double period) {
+  constexpr double Turn = 6.283185307179586;
+  double c = 0, s = 0;
+  for (double p : phases) {
+    c += std::cos(Turn * p / period);
+    s += std::sin(Turn * p / period);
+  }
+  double middle = std::atan2(s, c) / Turn * period;
+  if (middle < 0) middle += period;
+  return middle;
+}
+
+// For a page copied by nearest pixels, larger than its own: where its pixels' edges
+// lie along one axis, from the screen's columns (`columns`) or rows that repeat the one
+// before them. A line inside a page pixel repeats its neighbour exactly; whether one at
+// a page pixel's edge does depends on the page. Every phase whose inner lines all
+// repeat gives the same lines to each page pixel, so the middle of them samples each
+// page pixel inside its own lines. None where no phase fits (the page was smoothed) or
+// where every one does (nothing on the screen tells).
+struct Repeats {
+  double phase = 0;
+  // The share of the lines inside page pixels that do not repeat the one before
+  // them: 0 for a copy by nearest pixels that follows one grid throughout.
+  double contradicted = 0;
+};
+
+std::optional<Repeats> PhaseFromRepeats(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns,
+                                        double mostContradicted) {
+  constexpr int Steps = 32;  // phases tried per screen pixel
+  const PixelView view = PixelView::Of(picture);
+  if (!view.IsValid() || factor <= 1.0) return std::nullopt;
+  const int lines = columns ? view.width : view.height, across = columns ? view.height : view.width;
+  std::vector<char> repeats(std::size_t(lines), 1);
+  for (int d = 1; d < lines; ++d)
+    for (int i = 0; i < across && repeats[std::size_t(d)]; ++i) {
+      const std::uint8_t* a = columns ? view.At(d, i) : view.At(i, d);
+      const std::uint8_t* b = columns ? view.At(d - 1, i) : view.At(i, d - 1);
+      repeats[std::size_t(d)] = a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+    }
+  const int at = columns ? pictureAt.x : pictureAt.y;
+  // The browser draws a scaled page in tiles, and a tile's pixels may fall a little
+  // differently from the rest: the phases that fewest lines contradict are taken.
+  std::vector<double> fitting;
+  int fewest = INT_MAX, inners = 0;
+  const int tried = int(std::ceil(factor * Steps));
+  for (int k = 0; k < tried; ++k) {
+    const double phase = double(k) / Steps;
+    int contradicted = 0, inner = 0;
+    for (int d = 1; d < lines; ++d) {
+      const double middle = at + d + 0.5 - phase;
+      if (std::floor(middle / factor) != std::floor((middle - 1) / factor)) continue;
+      ++inner;
+      contradicted += !repeats[std::size_t(d)];
+    }
+    if (contradicted < fewest) {
+      fewest = contradicted;
+      inners = inner;
+      fitting.clear();
+    }
+    if (contradicted == fewest) fitting.push_back(phase);
+  }
+  if (fitting.empty() || int(fitting.size()) == tried || inners == 0 || fewest > mostContradicted * inners)
+    return std::nullopt;
+  return Repeats{MiddlePhase(fitting, factor), double(fewest) / inners};
+}
+
+// Where a scaled page's pixels lie along one axis (`columns` or rows), from how sharp
+// the page comes back: taken at the middle of each page pixel, whether copied by
+// nearest pixels or smoothed, neighbouring page pixels differ most (by the sum of
+// squares, which a blend between two colours lowers), while taken off their middles
+// they are blends (smoothed) or some are taken twice and others lost (nearest pixels).
+// The phases whose page pixels differ most are taken, the middle of them. None
+// without anything to tell phases apart.
+std::optional<double> PhaseOfSharpest(const PlatformBitmap& picture, Point pictureAt, double factor, bool columns) {
+  constexpr int Steps = 16;          // phases tried per screen pixel
+  // Phases that take the same lines tie exactly; any other difference tells.
+  constexpr double NearlyMost = 1.0 - 1e-9;
+  const PixelView view = PixelView::Of(picture);
+  if (!view.IsValid()) return std::nullopt;
+  const int lines = columns ? view.width : view.height, across = columns ? view.height : view.width;
+  const int at = columns ? pictureAt.x : pictureAt.y;
+  const int tried = int(std::ceil(factor * Steps));
+  std::vector<double> sharpness(std::size_t(tried), 0);
+  std::vector<int> taken;
+  for (int k = 0; k < tried; ++k) {
+    const double phase = double(k) / Steps;
+    // The picture's lines at the middles of the page's pixels.
+    taken.clear();
+    for (int v = int(std::ceil((at - phase) / factor)) - 1;; ++v) {
+      const int d = int(std::floor(factor * (v + 0.5) + phase)) - at;
+      if (d >= lines) break;
+      if (d >= 0) taken.push_back(d);
+    }
+    double sum = 0;
+    for (std::size_t i = 1; i < taken.size(); ++i)
+      for (int j = 0; j < across; ++j) {
+        const std::uint8_t* a = columns ? view.At(taken[i], j) : view.At(j, taken[i]);
+        const std::uint8_t* b = columns ? view.At(taken[i - 1], j) : view.At(j, taken[i - 1]);
+        const int d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
+        sum += d0 * d0 + d1 * d1 + d2 * d2;
+      }
+    sharpness[std::size_t(k)] = sum;
+  }
+  const double most = *std::max_element(sharpness.begin(), sharpness.end());
+  std::vector<double> sharpest;
+  for (int k = 0; k < tried; ++k)
+    if (sharpness[std::size_t(k)] >= most * NearlyMost) sharpest.push_back(double(k) / Steps);
+  if (most <= 0 || int(sharpest.size()) == tried) return std::nullopt;
+  return MiddlePhase(sharpest, factor);
+}
+
+}  // namespace
+
+bool GameScreen::FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource) {
+  // Phases tried on the anchor alone, an eighth of a screen pixel apart.
+  constexpr int Steps = 8;
+  // Mean difference per channel: below this the page came back exactly; above the
+  // other the anchor is not there at this scale.
+  constexpr double ExactFit = 1.0;
+  constexpr double WorstFit = 24.0;
+  constexpr int Slack = 3;  // page pixels around where the anchor is expected
+  if (factor <= 0 || percent == 100) return false;
+  const PlatformBitmap& templ = screen_.Template(resource);
+  Rect rect;
+  if (templ.IsNull() || !platform_.GetWindowRect(window, rect)) return false;
+  const int halfWidth = templ.Width() / 2 + Slack, halfHeight = templ.Height() / 2 + Slack;
+  const int reach = int(std::ceil((std::max(halfWidth, halfHeight) + 2) * factor)) + 2;
+  PlatformBitmap around;
+  const Point aroundAt{centre.x - reach, centre.y - reach};
+  if (!platform_.CaptureScreen(rect.left + aroundAt.x, rect.top + aroundAt.y, 2 * reach + 1, 2 * reach + 1, around))
+    return false;
+
+  auto fitOf = [&](const PageGrid& grid) {
+    const Point expected = grid.ToPage(centre);
+    const Rect area{expected.x - halfWidth, expected.y - halfHeight, expected.x + halfWidth,
+                    expected.y + halfHeight};
+    PlatformBitmap page;
+    TakePagePixels(around, aroundAt, grid, area, page);
+    return BestFit(page, area, templ);
+  };
+
+  // The game's part of the page, as far as the window shows it, says where the page's
+  // pixels lie: on a copy by nearest pixels, the lines that repeat; on any, where it
+  // comes back sharpest. The phases under which the anchor fits best are taken.
+  std::vector<double> xs, ys;
+  // Only a copy by nearest pixels repeats the screen's lines as a page pixel's edges
+  // fall; an anchor that fits a smoothed copy closely does not make it one.
+  bool repeated = false;
+  // Some lines of a copy by nearest pixels fall on another grid (the browser drew
+  // that tile apart).
+  bool apart = false;
+  {
+    const Rect game{int(centre.x - 240 * factor), int(centre.y - 120 * factor), int(centre.x + 330 * factor),
+                    int(centre.y + 280 * factor)};
+    const Rect part{std::max(game.left, 0), std::max(game.top, 0), std::min(game.right, rect.Width() - 1),
+                    std::min(game.bottom, rect.Height() - 1)};
+    PlatformBitmap wide;
+    if (part.right > part.left && part.bottom > part.top &&
+        platform_.CaptureScreen(rect.left + part.left, rect.top + part.top, part.right - part.left + 1,
+                                part.bottom - part.top + 1, wide)) {
+      // A copy by nearest pixels, its tiles drawn a little apart as they may be, or
+      // a smoothed one, in which hardly any line repeats.
+      constexpr double NearestCopy = 0.35;
+      const auto repeatX = PhaseFromRepeats(wide, {part.left, part.top}, factor, true, NearestCopy);
+      const auto repeatY = PhaseFromRepeats(wide, {part.left, part.top}, factor, false, NearestCopy);
+      repeated = repeatX && repeatY;
+      apart = repeated && (repeatX->contradicted > 0 || repeatY->contradicted > 0);
+      // Where the lines say where the page's pixels lie and the anchor comes back
+      // exactly from it, that is the grid; otherwise where the page is sharpest (in
+      // a smoothed copy plain areas repeat too, and say nothing).
+      if (repeated && fitOf({factor, percent, repeatX->phase, repeatY->phase, false}).error <= ExactFit) {
+        xs.push_back(repeatX->phase);
+        ys.push_back(repeatY->phase);
+      } else {
+        for (bool columns : {true, false})
+          if (const auto phase = PhaseOfSharpest(wide, {part.left, part.top}, factor, columns))
+            (columns ? xs : ys).push_back(*phase);
+        if (repeated && (xs.empty() || ys.empty())) {
+          xs.assign(1, repeatX->phase);
+          ys.assign(1, repeatY->phase);
+        }
+      }
+    }
+  }
+  PageGrid grid{factor, percent, 0, 0, false};
+  Fit fit;
+  for (double x : xs)
+    for (double y : ys) {
+      const PageGrid candidate{factor, percent, x, y, false};
+      const Fit f = fitOf(candidate);
+      if (f.error < fit.error) {
+        fit = f;
+        grid = candidate;
+      }
+    }
+
+  if (fit.error > ExactFit) {
+    // Not exact: every phase is tried on the anchor alone, and the middle of those
+    // that fit it best taken where the anchor fits it far better. (A small anchor can
+    // fit a phase that blends every other page pixel: where the page is sharpest is
+    // worth more than a small difference on it.)
+    struct Tried { double x, y, error; };
+    std::vector<Tried> tried;
+    double least = 1e9;
+    const int steps = int(std::ceil(factor * Steps));
+    for (int i = 0; i < steps; ++i)
+      for (int j = 0; j < steps; ++j) {
+        const PageGrid candidate{factor, percent, double(i) / Steps, double(j) / Steps, false};
+        const Fit f = fitOf(candidate);
+        tried.push_back({candidate.phaseX, candidate.phaseY, f.error});
+        least = std::min(least, f.error);
+      }
+    std::vector<double> fittingX, fittingY;
+    for (const Tried& t : tried)
+      if (t.error <= least + std::max(0.5, least * 0.1)) {
+        fittingX.push_back(t.x);
+        fittingY.push_back(t.y);
+      }
+    const PageGrid candidate{factor, percent, MiddlePhase(fittingX, factor), MiddlePhase(fittingY, factor), false};
+    const Fit f = fitOf(candidate);
+    if (f.error < fit.error / 2) {
+      fit = f;
+      grid = candidate;
+    }
+  }
+  if (fit.error > WorstFit) {
+    Trace("anchor ", resource, " at ", percent, " %: no placement of the page fits (", fit.error, ")");
+    return false;
+  }
+  const bool blurred = !repeated || fit.error > ExactFit;
+  if (blurred && !ReadSmoothedAt(percent)) {
+    Trace("page at ", percent, " % smoothed by the browser: too blurred to be read");
+    return false;
+  }
+  // Where tiles of the page fall on grids of their own, a few page pixels are read
+  // from their neighbours' screen pixels: compared loosely, as on a smoothed page.
+  grid.smoothed = blurred || apart;
+  grid.tiled = apart && !blurred;
+  Trace("page at ", percent, " %, phase ", grid.phaseX, ", ", grid.phaseY, grid.smoothed ? ", smoothed" : ", exact",
+        ": anchor ", resource, " at ", fit.centre, " differs by ", fit.error);
+
+  grid_ = grid;
+  gameWindow = window;
+  LocatorState& s = locator_;
+  s.previousWindow = window;
+  s.previousRect = rect;
+  s.lastMatch = fit.centre;
+  s.located = true;  // the next search looks near the anchor
+  originX = originY = 0;
+  return true;
+}
+
+bool GameScreen::SearchAtScales(std::span<const int> percents) {
+  if (gameWindow == NoWindow || !grid_.Unscaled()) return false;
+  PlatformBitmap window;
+  if (!screen_.CaptureWholeWindow(gameWindow, window)) return false;
+  const LocatorState saved = locator_;
+  for (int percent : percents) {
+    const double factor = percent / 100.0;
+    // Lines that repeat as this scale's do, but for a tile or two drawn apart.
+    constexpr double ThisScale = 0.2;
+    const auto x = PhaseFromRepeats(window, {0, 0}, factor, true, ThisScale);
+    const auto y = x ? PhaseFromRepeats(window, {0, 0}, factor, false, ThisScale) : std::nullopt;
+    if (!x || !y) continue;
+    Trace("the window's lines repeat as a page at ", percent, " % does: searched at that scale");
+    // Where the page's pixels lie exactly, as for a game found by its anchor.
+    const auto sharpX = PhaseOfSharpest(window, {0, 0}, factor, true);
+    const auto sharpY = PhaseOfSharpest(window, {0, 0}, factor, false);
+    grid_ = {factor, percent, sharpX ? *sharpX : x->phase, sharpY ? *sharpY : y->phase, false};
+    locator_.located = false;
+    locator_.searchPhase = 0;
+    for (int phase = 1; phase <= 6; ++phase) {
+      if (!LocateGame() || !IsLocated()) continue;
+      // The whole window, its frame included, told the grid roughly; the game's own
+      // part of the page tells it exactly.
+      if (FollowScale(gameWindow, factor, percent, WindowPoint(locator_.lastMatch), locator_.lastTemplate))
+        LocateGame();
+      if (IsLocated()) return true;
+    }
+    grid_ = {};
+    locator_ = saved;
+  }
+  originX = originY = 0;
+  return false;
 }
 
 const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
@@ -292,6 +647,10 @@ const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
 
 bool GameScreen::FindIn(int resource, const game::Area& area, Point& at) {
   const Rect r = area.At(Origin());
+  if (grid_.smoothed) {
+    const std::array<int, 1> one{resource};
+    return FindFirst(one, r, at, screen_.ColourTolerance) == 0;
+  }
   return screen_.FindTemplate(gameWindow, resource, at, r.left, r.top, r.right, r.bottom);
 }
 
@@ -352,30 +711,91 @@ int GameScreen::FindGlyphStart(const PlatformBitmap& strip, const Rect& stripAre
 
 int GameScreen::ReadDigit(const PlatformBitmap& box) {
   PlatformBitmap binary;
-  if (!BinariseBitmap(box, White, Black, binary, 0)) return -1;
+  if (!BinariseBitmap(box, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance))) return -1;
   ToleranceScope exact(screen_, 0);
   Point at;
   for (const auto& [resource, digit] : game::DigitTemplates)
     if (screen_.FindTemplateInBitmap(binary, resource, at)) return digit;
-  return -1;
+  return grid_.Unscaled() ? -1 : ReadDigitNearly(binary);
+}
+
+int GameScreen::ReadDigitNearly(const PlatformBitmap& binary) {
+  // At most one pixel in twelve may differ, and the best digit must be clearly best.
+  constexpr int PixelsPerMiss = 12;
+  int bestDigit = -1, bestMisses = INT_MAX, secondMisses = INT_MAX, bestAllowed = 0;
+  for (const auto& [resource, digit] : game::DigitTemplates) {
+    const PlatformBitmap& templ = screen_.Template(resource);
+    if (templ.IsNull() || templ.Width() > binary.Width() || templ.Height() > binary.Height()) continue;
+    int misses = INT_MAX;
+    for (int oy = 0; oy + templ.Height() <= binary.Height(); ++oy)
+      for (int ox = 0; ox + templ.Width() <= binary.Width(); ++ox) {
+        int m = 0;
+        for (int y = 0; y < templ.Height(); ++y)
+          for (int x = 0; x < templ.Width(); ++x) m += binary.GetPixel(ox + x, oy + y) != templ.GetPixel(x, y);
+        misses = std::min(misses, m);
+      }
+    if (misses < bestMisses) {
+      secondMisses = bestMisses;
+      bestMisses = misses;
+      bestDigit = digit;
+      bestAllowed = templ.Width() * templ.Height() / PixelsPerMiss;
+    } else {
+      secondMisses = std::min(secondMisses, misses);
+    }
+  }
+  if (bestDigit < 0 || bestMisses > bestAllowed || secondMisses - bestMisses < 2) return -1;
+  return bestDigit;
 }
 
 int GameScreen::ReadDigits(const game::Area& stripArea) {
   if (!IsLocated()) return 0;
   const Rect strip = stripArea.At(Origin());
+  bool unread = false;
+  const int value = ReadDigitsBy(
+      [this](const Rect& r, PlatformBitmap& out) {
+        screen_.CaptureRegion(gameWindow, r.left, r.top, r.right, r.bottom, out, false);
+      },
+      strip, unread);
+  if (!unread || !grid_.tiled) return value;
+  // A tile of the page drawn apart: its pixels taken again by grids a little off, the
+  // first under which every glyph reads.
+  const Rect area{strip.left, strip.top, strip.right + game::GlyphBoxWidth, strip.top + game::GlyphBoxHeight};
+  for (double dy : {0.0, -0.25, 0.25, -0.5, 0.5})
+    for (double dx : {-0.25, 0.25, -0.5, 0.5, 0.0}) {
+      PageGrid shifted = grid_;
+      shifted.phaseX += dx;
+      shifted.phaseY += dy;
+      PlatformBitmap pixels;
+      if (!screen_.RetakePagePixels(area, shifted, pixels)) return value;
+      unread = false;
+      const int again = ReadDigitsBy(
+          [&](const Rect& r, PlatformBitmap& out) {
+            CropBitmap(pixels, r.left - area.left, r.top - area.top, r.right - area.left, r.bottom - area.top, out);
+          },
+          strip, unread);
+      if (!unread) return again;
+    }
+  return value;
+}
+
+int GameScreen::ReadDigitsBy(const std::function<void(const Rect&, PlatformBitmap&)>& crop, const Rect& strip,
+                             bool& unread) {
   PlatformBitmap binary;
-  screen_.CaptureRegion(gameWindow, strip.left, strip.top, strip.right, strip.bottom, binary, false);
-  BinariseBitmap(binary, White, Black, binary, 0);
+  crop(strip, binary);
+  // White where no glyph starts after a gap: its first glyph touches the strip's edge.
+  unread = BinariseBitmap(binary, White, Black, binary, Tolerance(0, SmoothedWhiteTolerance));
 
   int value = 0;
   for (int column = 0;;) {
     const int g = FindGlyphStart(binary, strip, column, White);
     if (g == -1) break;
+    if (column == 0) unread = false;
     PlatformBitmap box;
-    screen_.CaptureRegion(gameWindow, strip.left + g, strip.top, strip.left + g + game::GlyphBoxWidth - 1,
-                          strip.top + game::GlyphBoxHeight - 1, box, false);
+    crop({strip.left + g, strip.top, strip.left + g + game::GlyphBoxWidth - 1, strip.top + game::GlyphBoxHeight - 1},
+         box);
     const int digit = ReadDigit(box);
     if (digit >= 0) value = AppendDigit(value, digit);
+    unread = unread || digit < 0;
     column = g + 1;
   }
   return value;
@@ -389,8 +809,13 @@ int GameScreen::ReadTextValue() {
   const Rect r = game::TextArea.At(Origin());
   recog.SetTarget(gameWindow, originX, originY, game::TextSection);
   const std::string text = recog.ReadText(r.left, r.top, r.right, r.bottom, White, Black, false,
-                                          game::TextTolerance, 1, true);
+                                          Tolerance(game::TextTolerance, SmoothedWhiteTolerance), 1, true);
   return TextRecog::ParseNumber(text);
+}
+
+bool GameScreen::TextShown() {
+  Point at;
+  return IsLocated() && FindIn(game::CornerMarker, game::TextTriggerArea, at);
 }
 
 // ---- Move player -------------------------------------------------------------------
@@ -401,8 +826,10 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
     const auto code = std::size_t(moves[i]);
-    if (code < clickPoints.size() && code != 3)
-      input_.ClickAt(gameWindow, clickPoints[code].x, clickPoints[code].y, PrimaryButton, true, false, 0, 0);
+    if (code < clickPoints.size() && code != 3) {
+      const Point at = WindowPoint(clickPoints[code]);
+      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0);
+    }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;
   }

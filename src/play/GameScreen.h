@@ -3,9 +3,11 @@
 // the game window, reads the seven-character game state at fixed offsets from it, and
 // clicks move lists at the game's click points.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "platform/Platform.h"
@@ -15,6 +17,7 @@
 #include "play/PlayState.h"
 #include "play/Settings.h"
 #include "screen/Capture.h"
+#include "screen/PageGrid.h"
 #include "screen/TextRecog.h"
 
 namespace zelbo {
@@ -32,6 +35,8 @@ struct LocatorState {
   int searchPhase = 0;
   Point lastMatch{};
   bool anchorInLeftThird = false;
+  // The template the last search found the game by.
+  int lastTemplate = 0;
   // The region the last search covered, for diagnostics.
   Rect lastRegion{};
   // The confirmed game window, kept while it stays open, visible and not minimised.
@@ -81,6 +86,29 @@ class GameScreen {
   void ReleaseWholeWindowSnapshot() { wholeWindow_.Reset(); }
   [[nodiscard]] std::size_t WholeWindowBytesHeld() const { return wholeWindow_.HeldBytes(); }
 
+  // The page the game is shown on, as the screen shows it: unscaled unless the game was
+  // found larger or smaller than its own pixels (FollowScale). While it is scaled,
+  // the origin, the click points and every rectangle read are in page pixels; the
+  // snapshot holds the page's pixels, so the game is read at its own size.
+  [[nodiscard]] const PageGrid& Grid() const { return grid_; }
+  // Back to reading the window's pixels as they are.
+  void ForgetScale();
+  // The game's anchor (template `resource`) shown at `factor` with its centre near
+  // window pixel `centre` in `window`: finds where the page's pixels lie on the screen
+  // from how the anchor's pixels fall, and reads the game at that scale from the next
+  // search on, which looks near the anchor first. False when the anchor drawn at no
+  // placement of the page's pixels agrees with the screen, or the page is smoothed at
+  // a scale it cannot be read at (ReadSmoothedAt); the scale is then unchanged.
+  bool FollowScale(WindowHandle window, double factor, int percent, Point centre, int resource);
+  // Where no anchor can be measured (the game's start screen shows only small ones):
+  // for each of the scales (percent) above 100 % whose grid the screen's repeated
+  // lines in the game window show, a search of the whole window at that scale. True
+  // when one finds the game, which is then read at that scale.
+  bool SearchAtScales(std::span<const int> percents);
+  // A point or rectangle (both ends included) of the game in window pixels.
+  [[nodiscard]] Point WindowPoint(Point game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }
+  [[nodiscard]] Rect WindowArea(const Rect& game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }
+
   bool LocateGame();
   [[nodiscard]] bool IsLocated() const { return gameWindow != NoWindow && originX != 0 && originY != 0; }
   [[nodiscard]] bool HasGameWindow() const { return gameWindow != NoWindow; }
@@ -93,6 +121,8 @@ class GameScreen {
   int ReadBetLevel();
   int ReadWinAmount();
   int ReadTextValue();
+  // Whether the marker that shows the text value is there.
+  bool TextShown();
   // Index of the column before the next glyph of `colour` after a gap, or -1.
   int FindGlyphStart(const PlatformBitmap& strip, const Rect& stripArea, int startColumn, Colour colour) const;
   // The digit in a 9 x 11 glyph box, or -1.
@@ -117,8 +147,20 @@ class GameScreen {
   bool FindEither(int first, int second, const game::Area& area);
   // The first anchor stripe found in the rectangle; `acceptable` whether it passed the
   // anchor tests. Later stripes are not tried once one is found.
-  bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable);
+  bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable, int* which = nullptr);
   int ReadDigits(const game::Area& strip);
+  // The digit reader on `strip`, its pixels and glyph boxes cropped by `crop`;
+  // `unread` is set when a glyph matched no digit.
+  int ReadDigitsBy(const std::function<void(const Rect&, PlatformBitmap&)>& crop, const Rect& strip, bool& unread);
+  // A tolerance for a page the browser smoothed as it scaled it.
+  [[nodiscard]] int Tolerance(int exact, int smoothed) const { return grid_.smoothed ? std::max(exact, smoothed) : exact; }
+  // The first of the templates found in the rectangle, as FindFirstTemplate finds it,
+  // or loosely on a smoothed page.
+  int FindFirst(std::span<const int> resources, const Rect& r, Point& at, int tolerance);
+  void Snapshot(const Rect& part);
+  // The digit of a glyph box that differs in few pixels from one digit's template, for
+  // a scaled page, where a row or column of the glyph may be lost or doubled.
+  int ReadDigitNearly(const PlatformBitmap& binary);
   void SendZoomReset();
   template <typename... Parts>
   void Trace(const Parts&... parts);
@@ -130,6 +172,7 @@ class GameScreen {
   std::function<void(const std::string&)> trace_;
   bool partialSnapshots_ = true;
   PlatformBitmap wholeWindow_;
+  PageGrid grid_;
   LocatorState locator_;
   StateReadingState reading_;
 

@@ -28,6 +28,11 @@ bool BetButtonsShown(const std::string& state) { return state.size() > 2 && stat
 
 }  // namespace
 
+std::string MonitoringText(int percent) {
+  if (percent == 100) return MonitoringGameText;
+  return "Monitoring at " + std::to_string(percent) + " %";
+}
+
 std::string FormatElapsed(std::chrono::seconds elapsed) {
   const long long total = elapsed.count() < 0 ? 0 : elapsed.count();
   char text[32];
@@ -120,7 +125,7 @@ void PlayController::MonitorGame() {
     UpdateCounters(state);
     status_.SetStateCode(state);
   }
-  SetLine(StateLine, MonitoringGameText);
+  SetLine(StateLine, MonitoringText(gameScreen.Grid().percent));
 }
 
 void PlayController::OnShowHint() {
@@ -156,13 +161,17 @@ void PlayController::OnPlayHint() {
 void PlayController::PlayOneTurn() {
   idle = false;
   std::string state = gameScreen.GetGameState();
+  const int readAt = gameScreen.Grid().percent;
   const bool zoomed = gameScreen.IsLocated() && !FoundAtItsSize();
   if (zoomed) state = NoGameState();
+  // Found at another scale than it was read at: read again at the game's own.
+  if (!zoomed && gameScreen.Grid().percent != readAt) state = gameScreen.GetGameState();
   UpdateCounters(state);
   status_.SetStateCode(state);
   const bool ready = state.size() > 2 && state[0] == 'X' && state[1] == 'X' && state[2] == 'X';
   if (zoomed) {
-    SetLine(StateLine, ReasonText(reason_));
+    // No reason: shown at its size again after it was read at a scale; found anew.
+    SetLine(StateLine, reason_.cause == NotFoundCause::None ? "Waiting..." : ReasonText(reason_));
   } else if (gameScreen.IsLocated()) {
     NoteGameFound();
     SetLine(StateLine, ready ? "Playing..." : "Waiting...");
@@ -235,24 +244,49 @@ void PlayController::KeepGameInFront() {
 }
 
 bool PlayController::FoundAtItsSize() {
-  const Point origin{gameScreen.originX, gameScreen.originY};
+  const Point origin = gameScreen.WindowPoint({gameScreen.originX, gameScreen.originY});
   if (gameScreen.gameWindow != measuredWindow_ || origin != measuredOrigin_) {
     measuredWindow_ = gameScreen.gameWindow;
     measuredOrigin_ = origin;
-    measuredPercent_ = reasons_.MeasureFoundGame(measuredWindow_, origin);
+    // Read at a scale, the game is measured around the anchor it was found by (the
+    // small patch of the start screen may lie far from the origin).
+    const Point around =
+        gameScreen.Grid().Unscaled() ? origin : gameScreen.WindowPoint(gameScreen.Locator().lastMatch);
+    const auto match = reasons_.MeasureAround(measuredWindow_, around);
+    // Where no anchor can be measured, the scale the game was found at stands.
+    measuredPercent_ = match ? match->percent : gameScreen.Grid().percent;
   }
-  if (measuredPercent_ == 100) return true;
+  if (measuredPercent_ == gameScreen.Grid().percent) return true;
+  if (PlayedAt(measuredPercent_) && FollowScale() && gameScreen.LocateGame()) {
+    measuredWindow_ = gameScreen.gameWindow;
+    measuredOrigin_ = gameScreen.WindowPoint({gameScreen.originX, gameScreen.originY});
+    measuredPercent_ = gameScreen.Grid().percent;
+    return true;
+  }
   // Read nothing and click nothing there; the next pass finds it again and is told so.
   gameScreen.originX = gameScreen.originY = 0;
-  reason_ = {NotFoundCause::Scaled, measuredPercent_};
+  if (measuredPercent_ == 100) {
+    // Read at a scale, but shown at its size again (the user reset the zoom).
+    gameScreen.ForgetScale();
+    measuredWindow_ = NoWindow;
+    reason_ = {};
+  } else {
+    reason_ = {NotFoundCause::Scaled, measuredPercent_};
+  }
   return false;
+}
+
+bool PlayController::FollowScale() {
+  const auto& match = reasons_.LastScaled();
+  return match && PlayedAt(match->percent) &&
+         gameScreen.FollowScale(gameScreen.gameWindow, match->factor, match->percent, match->centre, match->resource);
 }
 
 void PlayController::NoteGameFound() {
   lastGameWindow_ = gameScreen.gameWindow;
   {
     // What the search reads near the anchor: a window over any of it hides the game.
-    const Rect read = GameScreen::LocatedPassArea(gameScreen.Locator().lastMatch);
+    const Rect read = gameScreen.WindowArea(GameScreen::LocatedPassArea(gameScreen.Locator().lastMatch));
     lastGameArea_ = {read.left, read.top, read.right + 1, read.bottom + 1};
   }
   failedSearches_ = 0;
@@ -273,6 +307,20 @@ void PlayController::ShowGameLost(bool playing) {
     // whole window.
     const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
     reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot, lastGameArea_);
+    if (reason_.cause == NotFoundCause::Scaled && PlayedAt(reason_.percent) && FollowScale()) {
+      // Shown at a scale it is played at: the next search reads it there.
+      reason_ = {};
+      reasonSought_ = false;
+      failedSearches_ = 0;
+    } else if (reason_.cause == NotFoundCause::None) {
+      // Nothing at the scale it was read at, nor at another: looked for at its size,
+      // or at a scale whose grid the window shows, where no anchor could be measured.
+      gameScreen.ForgetScale();
+      if (!reasons_.SawAnchor() && gameScreen.SearchAtScales(PlayedScales())) {
+        reasonSought_ = false;
+        failedSearches_ = 0;
+      }
+    }
     // A display's colour profile rarely changes: asked again only every 20 s, the whole
     // window being read for it.
     if (reason_.cause != NotFoundCause::None) {
@@ -307,7 +355,7 @@ void PlayController::OnTimer(int id) {
       if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
         const bool found = gameScreen.IsLocated() || gameScreen.LocateGame();
         if (found && !FoundAtItsSize()) {
-          SetLine(StateLine, ReasonText(reason_));
+          SetLine(StateLine, reason_.cause == NotFoundCause::None ? "Searching for game area" : ReasonText(reason_));
         } else if (found) {
           NoteGameFound();
           MonitorGame();

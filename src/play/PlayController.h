@@ -37,6 +37,9 @@ enum PlayTimer : int {
 enum StatusLine : int { StateLine = 0, ElapsedLine = 1, SpinsLine = 2, BestLine = 3, TokensLine = 4 };
 // The state line while the located game is followed.
 inline constexpr char MonitoringGameText[] = "Monitoring game...";
+// The same for a game read at another scale than 100 %: "Monitoring at 150 %" (as
+// short as the window's state line is wide).
+[[nodiscard]] std::string MonitoringText(int percent);
 
 // Sets and kills the main window's timers; the event loop later calls OnTimer.
 class TimerHost {
@@ -106,9 +109,13 @@ class PlayController {
   // Zoomed in, a page can still show the anchor stripe and the colours the anchor
   // tests count, so the game is found where it is not shown at the size it is read at:
   // its buttons would be read and clicked at the wrong places. A game found at a new
-  // place is measured once; false (and the game no longer located, the reason set)
-  // when it is shown enlarged.
+  // place is measured once. Shown at a scale it can be played at, the game is read at
+  // that scale from then on and located again; false (and the game no longer located,
+  // the reason set) when it is shown at a scale it cannot be read at.
   bool FoundAtItsSize();
+  // Reads the game at the scale the reason probe last found it at; true when the
+  // locator took it.
+  bool FollowScale();
   // The game was found: a later loss is explained afresh.
   void NoteGameFound();
   // The game was not found by a search (or a turn, `playing`): after a few, the

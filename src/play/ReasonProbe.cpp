@@ -547,6 +547,23 @@ std::optional<ScaleMatch> ScaleProbe::Find(const PlatformBitmap& picture, const 
   return best;
 }
 
+bool ReadSmoothedAt(int percent) {
+  const auto level = std::find_if(ScaleLevels.begin(), ScaleLevels.end(),
+                                  [&](const ScaleLevel& l) { return l.percent == percent; });
+  return PlayedAt(percent) && percent >= SmallestSmoothedPercent &&
+         (level == ScaleLevels.end() || !level->scaledTwice);
+}
+
+std::span<const int> PlayedScales() {
+  static const std::vector<int> percents = [] {
+    std::vector<int> above;
+    for (const ScaleLevel& level : ScaleLevels)
+      if (level.percent > 100 && PlayedAt(level.percent)) above.push_back(level.percent);
+    return above;
+  }();
+  return percents;
+}
+
 // ---- Reasons --------------------------------------------------------------------------
 
 std::string ReasonText(const NotFoundReason& reason) {
@@ -639,10 +656,15 @@ NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, con
   }
   // The page's own pixels showing the game at another size say most.
   Rect window;
+  sawAnchor_ = false;
   if (searched != NoWindow && !snapshot.IsNull() && platform_.GetWindowRect(searched, window))
-    if (const auto match = scales_.Find(snapshot, HiddenParts(searched, {window.left, window.top}));
-        match && match->percent != 100)
-      return {NotFoundCause::Scaled, match->percent};
+    if (const auto match = scales_.Find(snapshot, HiddenParts(searched, {window.left, window.top}))) {
+      sawAnchor_ = true;
+      if (match->percent != 100) {
+        lastScaled_ = match;
+        return {NotFoundCause::Scaled, match->percent};
+      }
+    }
   // However little of the browser a window covers (a dialog, the assistant's own
   // window), over the part of the page where the game was it hides the game.
   if (knownShown && knownArea.Width() > 0 && platform_.GetWindowRect(known, window)) {
@@ -660,15 +682,23 @@ std::vector<Rect> ReasonProbe::HiddenParts(WindowHandle window, Point pictureAt)
 }
 
 int ReasonProbe::MeasureFoundGame(WindowHandle window, Point origin) {
+  const auto match = MeasureAround(window, origin);
+  return match ? match->percent : 100;
+}
+
+std::optional<ScaleMatch> ReasonProbe::MeasureAround(WindowHandle window, Point origin) {
   // As far around the origin as the anchors reach at the largest level, 300 %.
   constexpr int Reach = 90;
   Rect rect;
   PlatformBitmap around;
-  if (!platform_.GetWindowRect(window, rect)) return 100;
+  if (!platform_.GetWindowRect(window, rect)) return std::nullopt;
   const Point corner{rect.left + origin.x - Reach, rect.top + origin.y - Reach};
-  if (!platform_.CaptureScreen(corner.x, corner.y, 2 * Reach, 2 * Reach, around)) return 100;
-  const auto match = scales_.Find(around, HiddenParts(window, corner));
-  return match ? match->percent : 100;
+  if (!platform_.CaptureScreen(corner.x, corner.y, 2 * Reach, 2 * Reach, around)) return std::nullopt;
+  auto match = scales_.Find(around, HiddenParts(window, corner));
+  if (!match) return std::nullopt;
+  match->centre = {match->centre.x + origin.x - Reach, match->centre.y + origin.y - Reach};
+  if (match->percent != 100) lastScaled_ = match;
+  return match;
 }
 
 }  // namespace zelbo

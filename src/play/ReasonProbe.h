@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,11 +24,12 @@ struct ScaleLevel {
   double factor;
   bool pageZoom;
   bool displayScale;
+  bool scaledTwice = false;  // only a scaled display with the page zoomed gives it
 };
 
-// Browsers' zoom steps (33 and 67 % are a third and two thirds) and common display
-// scales.
-inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
+// Browsers' zoom steps (33 and 67 % are a third and two thirds), common display
+// scales, and a laptop's 150 % display with the page zoomed one step.
+inline constexpr std::array<ScaleLevel, 14> ScaleLevels = {{
     {33, 1.0 / 3.0, true, false},
     {50, 0.5, true, false},
     {67, 2.0 / 3.0, true, false},
@@ -37,11 +39,25 @@ inline constexpr std::array<ScaleLevel, 13> ScaleLevels = {{
     {110, 1.1, true, false},
     {125, 1.25, true, true},
     {150, 1.5, true, true},
-    {175, 1.75, true, false},
+    {165, 1.65, true, true, true},
+    {175, 1.75, true, true},
     {200, 2.0, true, true},
     {250, 2.5, true, false},
     {300, 3.0, true, false},
 }};
+
+// The game is read and played at these scales; below the smallest, a page's pixels
+// are lost on the screen, and the reason is shown instead.
+inline constexpr int SmallestPlayedPercent = 110;
+[[nodiscard]] constexpr bool PlayedAt(int percent) { return percent != 100 && percent >= SmallestPlayedPercent; }
+// A page the browser smoothed as it scaled it is read from this scale up, and only
+// where one scaling made it (a display's scale or a zoom level alone): below, or
+// scaled twice over, the smallest digits come back too blurred to be told apart.
+inline constexpr int SmallestSmoothedPercent = 150;
+[[nodiscard]] bool ReadSmoothedAt(int percent);
+
+// The levels above 100 % the game is played at, in percent.
+[[nodiscard]] std::span<const int> PlayedScales();
 
 // An anchor found at some scale.
 struct ScaleMatch {
@@ -122,6 +138,15 @@ class ReasonProbe {
   // the anchor tests count, so the locator can take a game that cannot be read at its
   // offsets; asked once for each place the game is found at.
   [[nodiscard]] int MeasureFoundGame(WindowHandle window, Point origin);
+  // The same, with the anchor measured (its centre in window pixels); none where no
+  // anchor can be measured.
+  [[nodiscard]] std::optional<ScaleMatch> MeasureAround(WindowHandle window, Point origin);
+
+  // The anchor last found at a level other than 100 % by Probe or MeasureFoundGame,
+  // its centre in window pixels: where FollowScale of the game locator starts.
+  [[nodiscard]] const std::optional<ScaleMatch>& LastScaled() const { return lastScaled_; }
+  // Whether the last Probe saw an anchor in the snapshot, at any level (100 % too).
+  [[nodiscard]] bool SawAnchor() const { return sawAnchor_; }
 
   // How many times it was asked.
   [[nodiscard]] int Probes() const { return probes_; }
@@ -134,6 +159,8 @@ class ReasonProbe {
   Platform& platform_;
   ScaleProbe scales_;
   int probes_ = 0;
+  std::optional<ScaleMatch> lastScaled_;
+  bool sawAnchor_ = false;
 };
 
 }  // namespace zelbo

@@ -1,7 +1,10 @@
 #include "screen/Capture.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "screen/CxImage.h"
@@ -106,7 +109,34 @@ void ScreenReader::TakeSnapshot(WindowHandle window) {
 
 void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part) {
   ++snapshotCount_;
+  scaledSnapshot_ = false;
   snapshotWhole_ = CaptureWindowPart(window, part, SnapshotBitmap, SnapshotOrigin);
+}
+
+void ScreenReader::TakeSnapshot(WindowHandle window, const Rect& part, const PageGrid& grid) {
+  ++snapshotCount_;
+  snapshotWhole_ = false;
+  Rect rect;
+  if (!platform_.GetWindowRect(window, rect)) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  // As for the window's own pixels, one past its right and bottom edges.
+  const Size page = grid.PageSize(rect.Width() + 1, rect.Height() + 1);
+  const Rect clipped{std::max(part.left, 0), std::max(part.top, 0), std::min(part.right, page.width - 1),
+                     std::min(part.bottom, page.height - 1)};
+  SnapshotOrigin = {clipped.left, clipped.top};
+  if (clipped.right < clipped.left || clipped.bottom < clipped.top) {
+    SnapshotBitmap.Reset();
+    return;
+  }
+  CaptureWindowPart(window, grid.ToWindow(clipped), windowPixels_, windowPixelsAt_);
+  TakePagePixels(windowPixels_, windowPixelsAt_, grid, clipped, SnapshotBitmap);
+  scaledSnapshot_ = true;
+}
+
+bool ScreenReader::RetakePagePixels(const Rect& part, const PageGrid& grid, PlatformBitmap& out) const {
+  return scaledSnapshot_ && TakePagePixels(windowPixels_, windowPixelsAt_, grid, part, out);
 }
 
 bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {
@@ -212,6 +242,115 @@ int ScreenReader::FindFirstTemplate(WindowHandle window, std::span<const int> re
     out.y += top;
   }
   return which;
+}
+
+namespace {
+
+// A patch a few pixels across loses its contrast where the browser smooths it: its
+// pixels are blends with their neighbours. Its mean colour stays, and so does its
+// pattern, weaker. The closest placement (by the mean difference of its pixels, -1 for
+// none) whose mean colour is within a third of the tolerance of the template's and
+// whose pixels follow the template's pattern at a contrast of MostBlurred or more.
+long FindBlurred(const PixelView& part, const PixelView& templ, int tolerance, Point& best) {
+  constexpr double MostBlurred = 0.35;
+  const int n = templ.width * templ.height;
+  std::array<double, 3> templMean{};
+  for (int y = 0; y < templ.height; ++y)
+    for (int x = 0; x < templ.width; ++x)
+      for (int c = 0; c < 3; ++c) templMean[std::size_t(c)] += templ.At(x, y)[c];
+  for (double& m : templMean) m /= n;
+  double pattern = 0;  // the template's own contrast
+  for (int y = 0; y < templ.height; ++y)
+    for (int x = 0; x < templ.width; ++x)
+      for (int c = 0; c < 3; ++c) pattern += std::pow(templ.At(x, y)[c] - templMean[std::size_t(c)], 2);
+  if (pattern < double(n) * 3 * 16 * 16) return -1;  // too plain to have a pattern to follow
+  long bestError = -1;
+  for (int oy = 0; oy + templ.height <= part.height; ++oy)
+    for (int ox = 0; ox + templ.width <= part.width; ++ox) {
+      std::array<double, 3> mean{};
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c) mean[std::size_t(c)] += part.At(ox + x, oy + y)[c];
+      bool near = true;
+      for (int c = 0; c < 3; ++c) {
+        mean[std::size_t(c)] /= n;
+        near = near && std::fabs(mean[std::size_t(c)] - templMean[std::size_t(c)]) <= tolerance / 3.0;
+      }
+      if (!near) continue;
+      double along = 0;
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c)
+            along += (part.At(ox + x, oy + y)[c] - mean[std::size_t(c)]) *
+                     (templ.At(x, y)[c] - templMean[std::size_t(c)]);
+      const double contrast = along / pattern;
+      if (contrast < MostBlurred || contrast > 1.5) continue;
+      double residual = 0;
+      long error = 0;
+      for (int y = 0; y < templ.height; ++y)
+        for (int x = 0; x < templ.width; ++x)
+          for (int c = 0; c < 3; ++c) {
+            const int p = part.At(ox + x, oy + y)[c], t = templ.At(x, y)[c];
+            residual += std::fabs((p - mean[std::size_t(c)]) - contrast * (t - templMean[std::size_t(c)]));
+            error += std::abs(p - t);
+          }
+      if (residual / (n * 3) > tolerance / 3.0) continue;
+      if (bestError < 0 || error < bestError) {
+        bestError = error;
+        best = {ox + templ.width / 2, oy + templ.height / 2};
+      }
+    }
+  return bestError;
+}
+
+}  // namespace
+
+int ScreenReader::FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out,
+                                         int left, int top, int right, int bottom, int tolerance) {
+  PlatformBitmap copy;
+  PixelView part = SnapshotPart(window, left, top, right, bottom);
+  if (!part.IsValid()) {
+    CaptureRegion(window, left, top, right, bottom, copy, false);
+    part = PixelView::Of(copy);
+  }
+  if (!part.IsValid()) return -1;
+  for (std::size_t i = 0; i < resourceNumbers.size(); ++i) {
+    const PixelView templ = PixelView::Of(Template(resourceNumbers[i]));
+    if (!templ.IsValid() || templ.width > part.width || templ.height > part.height) continue;
+    const int pixels = templ.width * templ.height;
+    const int mostMisses = pixels - int(std::ceil(pixels * MostlyAgreeShare));
+    // Close on average too: a blend stays near both its colours, while a patch of a
+    // similar colour everywhere (a dull button's face) is as far at every pixel.
+    const long mostError = long(pixels) * tolerance / 3;
+    long bestError = -1;
+    Point best{};
+    for (int oy = 0; oy + templ.height <= part.height; ++oy) {
+      for (int ox = 0; ox + templ.width <= part.width; ++ox) {
+        // Given up as soon as it cannot be found or is further than the best so far.
+        const long limit = bestError < 0 ? mostError : std::min(bestError - 1, mostError);
+        int misses = 0;
+        long error = 0;
+        for (int y = 0; y < templ.height && misses <= mostMisses && error <= limit; ++y) {
+          const std::uint8_t* p = part.At(ox, oy + y);
+          const std::uint8_t* t = templ.Row(y);
+          for (int x = 0; x < templ.width && misses <= mostMisses && error <= limit; ++x, p += 3, t += 3) {
+            const int d = std::max({std::abs(p[0] - t[0]), std::abs(p[1] - t[1]), std::abs(p[2] - t[2])});
+            error += d;
+            misses += d > tolerance;
+          }
+        }
+        if (misses > mostMisses || error > limit) continue;
+        bestError = error;
+        best = {ox + templ.width / 2, oy + templ.height / 2};
+      }
+    }
+    if (bestError < 0 && pixels <= SmallTemplatePixels) bestError = FindBlurred(part, templ, tolerance, best);
+    if (bestError >= 0) {
+      out = {best.x + left, best.y + top};
+      return int(i);
+    }
+  }
+  return -1;
 }
 
 bool ScreenReader::FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const {

@@ -10,6 +10,7 @@
 #include "platform/PlatformBitmap.h"
 #include "platform/Types.h"
 #include "screen/FastMatch.h"
+#include "screen/PageGrid.h"
 #include "screen/PixelView.h"
 
 namespace zelbo {
@@ -72,6 +73,15 @@ class ScreenReader {
   // inside the part give what a whole snapshot gives; reads outside it give black.
   // The snapshot's storage is kept from one call to the next where the size allows.
   void TakeSnapshot(WindowHandle window, const Rect& part);
+  // The same for a page shown at another size: `part` is in page pixels, and the
+  // snapshot holds the page's pixels there (see TakePagePixels), its coordinates page
+  // pixels too. Reads then work on the page as if it were shown at its own size.
+  void TakeSnapshot(WindowHandle window, const Rect& part, const PageGrid& grid);
+  // The page's pixels of `part` again from the window's pixels behind the last
+  // snapshot of a scaled page, taken by another grid (a phase a fraction of a pixel
+  // off, for a tile of the page drawn apart). False where the snapshot was not of a
+  // scaled page.
+  bool RetakePagePixels(const Rect& part, const PageGrid& grid, PlatformBitmap& out) const;
   // Whether the last snapshot holds the whole window.
   [[nodiscard]] bool SnapshotIsWhole() const { return snapshotWhole_; }
   // The window's outer rectangle as the screen shows it now, as TakeSnapshot(window)
@@ -92,6 +102,14 @@ class ScreenReader {
   int FindFirstTemplate(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left, int top,
                         int right, int bottom);
   bool FindTemplateInBitmap(const PlatformBitmap& image, int resourceNumber, Point& out) const;
+  // For a page the browser smoothed as it scaled it, where the edges of what is drawn
+  // are blends: the index of the first of the templates found in the rectangle, where a
+  // placement is found when nearly all its pixels (MostlyAgreeShare) lie within the
+  // tolerance of the template's and they differ by a third of it on average; `out` is
+  // the centre of the closest such placement; a small template is found too where its
+  // mean colour and its pattern, at a lower contrast, are there. -1 when none is found.
+  int FindFirstTemplateLoose(WindowHandle window, std::span<const int> resourceNumbers, Point& out, int left,
+                             int top, int right, int bottom, int tolerance);
   // Pixels of the rectangle near the colour within the given tolerance.
   int CountColourPixels(WindowHandle window, Colour colour, int left, int top, int right, int bottom,
                         int tolerance);
@@ -111,6 +129,10 @@ class ScreenReader {
 
   Platform& platform_;
   bool snapshotWhole_ = false;
+  // The window's pixels behind a snapshot of a scaled page.
+  PlatformBitmap windowPixels_;
+  Point windowPixelsAt_{};
+  bool scaledSnapshot_ = false;
   // The colours of the rectangle of the snapshot last searched, for the next template
   // sought in the same rectangle of the same snapshot.
   std::uint64_t snapshotCount_ = 0;
@@ -119,6 +141,12 @@ class ScreenReader {
   ColourSample sample_;
   mutable std::map<int, PlatformBitmap> templates_;
 };
+
+// The share of a template's pixels that must agree for a loose match.
+inline constexpr double MostlyAgreeShare = 0.85;
+// Templates of at most this many pixels are also found loosely where the browser's
+// smoothing left their pattern at a lower contrast.
+inline constexpr int SmallTemplatePixels = 25;
 
 // Raises ColourTolerance for one search and puts the old value back however the
 // search ends.

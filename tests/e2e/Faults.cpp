@@ -35,22 +35,6 @@ int ClicksOnceSettled(GameSession& s) {
   return Clicks(s);
 }
 
-// Once the page has shown its buttons for `shown`, within the limit: what it said
-// when they came up.
-std::optional<test::Truth> ButtonsShownFor(GameSession& s, milliseconds shown, milliseconds limit) {
-  std::optional<test::Truth> up;
-  Clock::time_point upAt;
-  for (const auto deadline = Clock::now() + limit; Clock::now() < deadline; std::this_thread::sleep_for(50ms)) {
-    const auto t = s.Read();
-    if (t && t->state[0] == 'X' && !up) {
-      up = t;
-      upAt = Clock::now();
-    }
-    if (up && Clock::now() - upAt >= shown) break;
-  }
-  return up;
-}
-
 }  // namespace
 
 // ---- The faults ------------------------------------------------------------------------
@@ -235,32 +219,30 @@ void HeldOnAutoPlay(GameSession& s) {
   EXPECT_TRUE(s.WaitForClicksAbove(truth->clicks, 10s)) << "play did not go on";
 }
 
-// Zoomed in twice (110 %, then 125 %), the page no longer shows the game at the size
-// the window reads it: the window says so and clicks nothing, though the page shows its
-// buttons again meanwhile. (Where the enlarged anchor stripe still matches, the game
-// is found but measured as enlarged; elsewhere it is lost and the probe names the
-// zoom.) At 100 % play goes on.
+// Zoomed in twice (110 %, then 125 %): the window finds the game at 125 % and plays on
+// there, every click on a button (a win shown while it looked for the game may go
+// uncounted, so only the spins are kept equal). At 100 % again play goes on.
 void ZoomedAndReset(GameSession& s) {
-  const std::size_t from = s.Program().LineCount();
+  const auto before = s.Read();
+  ASSERT_TRUE(before);
   ASSERT_TRUE(PressKeysIn(s.Game(), "ctrl+plus ctrl+plus"));
-  EXPECT_TRUE(s.Program().WaitForLine("line 0: Page zoom 125 % - press Ctrl+0 in the browser", 15s, from))
-      << "the window did not say why it stopped playing";
-  const int clicks = ClicksOnceSettled(s);
-  const auto up = ButtonsShownFor(s, 3s, 15s);
-  ASSERT_TRUE(up) << "the page showed no buttons while zoomed";
+  bool played = false;
+  for (const auto deadline = Clock::now() + 30s; Clock::now() < deadline && !played;
+       std::this_thread::sleep_for(50ms)) {
+    const auto t = s.Read();
+    played = t && t->spins >= before->spins + 2;
+  }
+  EXPECT_TRUE(played) << "play did not go on at 125 %: " << Title(s);
   const auto zoomed = s.Read();
   ASSERT_TRUE(zoomed);
-  EXPECT_EQ(zoomed->clicks, clicks) << "clicked the zoomed page: " << Title(s);
-  // A spin begun or a bet changed would show in the page's state.
-  EXPECT_EQ(zoomed->spins, up->spins) << "played the zoomed page";
-  EXPECT_EQ(zoomed->state, up->state) << "played the zoomed page";
+  EXPECT_EQ(zoomed->stray, before->stray) << "a click at 125 % hit no button";
   ASSERT_TRUE(PressKeysIn(s.Game(), "ctrl+0"));
   bool spun = false;
   for (const auto deadline = Clock::now() + 20s; Clock::now() < deadline && !spun; std::this_thread::sleep_for(50ms)) {
     const auto t = s.Read();
-    spun = t && (t->spins > zoomed->spins || t->state[0] == '.');
+    spun = t && t->spins > zoomed->spins;
   }
-  EXPECT_TRUE(spun) << "not found again at 100 %: " << Title(s);
+  EXPECT_TRUE(spun) << "not played again at 100 %: " << Title(s);
 }
 
 // F5 in the middle of a spin: the page starts again from its start screen with an

@@ -298,13 +298,13 @@ GameSession::~GameSession() {
   browser_.reset();
 }
 
-bool GameSession::OpenGame(const std::string& query, Point place, Size size) {
+bool GameSession::OpenGame(const std::string& query, Point place, Size size, double deviceScale) {
   query_ = query;
   place_ = place;
   size_ = size;
   game_ = NoWindow;
   browser_ = std::make_unique<test::Browser>(test::BrowserKind::Chromium, ZELBO_CHROMIUM, test::GameUrl(query),
-                                             size.width, size.height);
+                                             size.width, size.height, deviceScale);
   if (!browser_->Started()) return false;
   // The newest window showing the game: a closed one may linger a moment.
   const auto before = desktop_.TopLevelWindows();

@@ -160,8 +160,9 @@ class GameSession {
   GameSession(Platform& desktop, Desk& desk, std::filesystem::path folder);
   ~GameSession();
 
-  // The game in a Chromium window of the given size, moved to `place`.
-  bool OpenGame(const std::string& query, Point place, Size size = {1280, 800});
+  // The game in a Chromium window of the given size, moved to `place`; on a display
+  // scaled by `deviceScale`, the size is in the browser's own pixels.
+  bool OpenGame(const std::string& query, Point place, Size size = {1280, 800}, double deviceScale = 1.0);
   // The browser closed by the user (its close button) and its process gone.
   bool CloseGame();
   bool StartWindow();

@@ -196,15 +196,16 @@ TEST_P(ReferenceGameTest, ZoomChangedByTheUser) {
   desktop->SetForegroundWindow(window);
   RunFor(500ms);
   Xdotool("key --clearmodifiers ctrl+plus");
-  RunFor(5000ms);
-  const bool foundZoomed = controller->Game().IsLocated();
+  const bool followed = RunUntil([&] { return host.lines[StateLine] == "Monitoring at 110 %"; }, 10s);
   const std::string line = host.lines[StateLine];
-  std::printf("[ e2e      ] zoomed in by the user: located %s, status \"%s\"\n", foundZoomed ? "yes" : "no",
-              line.c_str());
-  EXPECT_FALSE(foundZoomed) << "templates are matched pixel for pixel, so a zoomed page is not found";
-  EXPECT_EQ(line, "Page zoom 110 % - press Ctrl+0 in the browser") << "the reason, not the search";
+  std::printf("[ e2e      ] zoomed in by the user: located %s, status \"%s\"\n",
+              controller->Game().IsLocated() ? "yes" : "no", line.c_str());
+  EXPECT_TRUE(followed) << "the game is read at the page's zoom: " << line;
+  if (const auto truth = Read()) {
+    EXPECT_EQ(controller->Game().GetGameState(), truth->state);
+  }
   Xdotool("key --clearmodifiers ctrl+0");
-  EXPECT_TRUE(RunUntil([&] { return controller->Game().IsLocated(); }, 10s)) << "found again at 100 %";
+  EXPECT_TRUE(RunUntil([&] { return host.lines[StateLine] == "Monitoring game..."; }, 10s)) << "found again at 100 %";
 }
 
 INSTANTIATE_TEST_SUITE_P(Browsers, ReferenceGameTest,

@@ -1,15 +1,14 @@
-// The reason the assistant gives while the reference game is shown scaled in a real
-// Chromium: zoomed by the user with Ctrl+plus, and on a display scaled to 150 %. Needs
-// a display with a window manager, xdotool and Chromium; scripts/test provides them.
+// The reference game shown scaled in a real Chromium: zoomed in by the user with
+// Ctrl+plus, or on a display scaled to 150 %, it is followed at its scale; zoomed out
+// below the smallest scale read, the reason is given. Needs a display with a window
+// manager, xdotool and Chromium; scripts/test provides them.
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -52,11 +51,12 @@ class ZoomReasonTest : public ::testing::Test {
     std::filesystem::remove_all(folder, ignored);
   }
 
-  // Opens the game in an app window of `program` and starts the controller once the
-  // page has painted.
-  void OpenGame(const std::string& program, const std::string& query, int width, int height) {
-    browser =
-        std::make_unique<test::Browser>(test::BrowserKind::Chromium, program, test::GameUrl(query), width, height);
+  // Opens the game in an app window of `program` (on a display scaled by
+  // `deviceScale`) and starts the controller once the page has painted.
+  void OpenGame(const std::string& program, const std::string& query, int width, int height,
+                double deviceScale = 1.0) {
+    browser = std::make_unique<test::Browser>(test::BrowserKind::Chromium, program, test::GameUrl(query), width,
+                                              height, deviceScale);
     ASSERT_TRUE(browser->Started());
     const auto deadline = Clock::now() + 30s;
     auto painted = [&] { return window != NoWindow && test::ParseTitle(desktop->WindowTitle(window)); };
@@ -87,7 +87,7 @@ class ZoomReasonTest : public ::testing::Test {
   WindowHandle window = NoWindow;
 };
 
-TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
+TEST_F(ZoomReasonTest, ZoomedOutBelowTheSmallestScaleIsNamedAndCtrl0BringsTheGameBack) {
   OpenGame(ZELBO_CHROMIUM, "x=600&y=260&seed=8", 1280, 800);
   ASSERT_TRUE(host.RunUntil([&] { return controller->Game().IsLocated(); }, 20s));
   // The locator resets the zoom of a new browser window once, 3 s after it first saw
@@ -95,25 +95,25 @@ TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
   host.RunUntil(nullptr, 3500ms);
   desktop->SetForegroundWindow(window);
   host.RunUntil(nullptr, 500ms);
-  Xdotool("key --clearmodifiers ctrl+plus");
+  Xdotool("key --clearmodifiers ctrl+minus");
   const auto zoomed = Clock::now();
-  ASSERT_TRUE(RunUntilLine("Page zoom 110 % - press Ctrl+0 in the browser", 10s)) << Line();
+  ASSERT_TRUE(RunUntilLine("Page zoom 90 % - press Ctrl+0 in the browser", 10s)) << Line();
   const long long named = Ms(Clock::now() - zoomed);
-  std::printf("[ e2e      ] Ctrl+plus: \"%s\" %lld ms after the key\n", Line().c_str(), named);
+  std::printf("[ e2e      ] Ctrl+minus: \"%s\" %lld ms after the key\n", Line().c_str(), named);
   EXPECT_LE(named, 5000);
   EXPECT_EQ(controller->Reasons().Probes(), 1) << "asked once, not at every search";
 
-  // A screenshot of the page at 110 % tells `zelbo inspect` the same from one picture:
+  // A screenshot of the page at 90 % tells `zelbo inspect` the same from one picture:
   // the game not located, no state read, the zoom measured and named.
-  const std::filesystem::path shot = folder / "zoomed-110.png";
+  const std::filesystem::path shot = folder / "zoomed-90.png";
   const std::string screenshot = std::string(ZELBO_PROGRAM) + " screenshot '" + shot.string() + "' >/dev/null 2>&1";
   ASSERT_EQ(std::system(screenshot.c_str()), 0) << screenshot;
   const std::string report = CommandOutput(std::string(ZELBO_PROGRAM) + " inspect '" + shot.string() + "'");
-  std::printf("[ e2e      ] zelbo inspect at 110 %%: %s", report.substr(report.find("\"origin\"")).c_str());
+  std::printf("[ e2e      ] zelbo inspect at 90 %%: %s", report.substr(report.find("\"origin\"")).c_str());
   EXPECT_NE(report.find("\"located\":false"), std::string::npos) << report;
   EXPECT_NE(report.find("\"state\":null"), std::string::npos) << report;
-  EXPECT_NE(report.find("\"scale\":1.1"), std::string::npos) << report;
-  EXPECT_NE(report.find("Page zoom 110 % - press Ctrl+0 in the browser"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"scale\":0.9"), std::string::npos) << report;
+  EXPECT_NE(report.find("Page zoom 90 % - press Ctrl+0 in the browser"), std::string::npos) << report;
 
   Xdotool("key --clearmodifiers ctrl+0");
   const auto reset = Clock::now();
@@ -121,27 +121,51 @@ TEST_F(ZoomReasonTest, CtrlPlusIsNamedAndCtrl0BringsTheGameBack) {
   std::printf("[ e2e      ] Ctrl+0: monitoring again %lld ms after the key\n", Ms(Clock::now() - reset));
 }
 
-TEST_F(ZoomReasonTest, ADisplayScaledTo150PercentIsNamed) {
-  // Chromium keeps the last of a repeated switch: a wrapper puts this one after the
-  // browser helper's own scale of 1.
-  const std::filesystem::path wrapper = folder / "chromium-at-150";
-  std::ofstream(wrapper) << "#!/bin/sh\nexec " << ZELBO_CHROMIUM << " \"$@\" --force-device-scale-factor=1.5\n";
-  ASSERT_EQ(::chmod(wrapper.c_str(), 0755), 0);
-  // 860 x 540 scaled: about 1290 x 810 on the screen, with the game inside. On its
-  // start screen the stripe shows, enlarged by whole pixels, and the locator's
-  // tolerant match takes it for the game: measured around its anchor, it is named.
-  OpenGame(wrapper.string(), "x=400&y=200&seed=8", 860, 540);
+TEST_F(ZoomReasonTest, CtrlPlusIsFollowedAtItsScaleAndCtrl0AtItsSize) {
+  OpenGame(ZELBO_CHROMIUM, "x=600&y=260&seed=8", 1280, 800);
+  ASSERT_TRUE(host.RunUntil([&] { return controller->Game().IsLocated(); }, 20s));
+  host.RunUntil(nullptr, 3500ms);
+  desktop->SetForegroundWindow(window);
+  host.RunUntil(nullptr, 500ms);
+  Xdotool("key --clearmodifiers ctrl+plus");
+  const auto zoomed = Clock::now();
+  ASSERT_TRUE(RunUntilLine("Monitoring at 110 %", 10s)) << Line();
+  std::printf("[ e2e      ] Ctrl+plus: \"%s\" %lld ms after the key\n", Line().c_str(), Ms(Clock::now() - zoomed));
+  // Read at 110 % as the page says it shows.
+  const auto truth = test::ParseTitle(desktop->WindowTitle(window));
+  ASSERT_TRUE(truth);
+  EXPECT_EQ(controller->Game().GetGameState(), truth->state);
+
+  // `zelbo inspect` reads a screenshot of it the same way and names the scale.
+  const std::filesystem::path shot = folder / "zoomed-110.png";
+  const std::string screenshot = std::string(ZELBO_PROGRAM) + " screenshot '" + shot.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(screenshot.c_str()), 0) << screenshot;
+  const std::string report = CommandOutput(std::string(ZELBO_PROGRAM) + " inspect '" + shot.string() + "'");
+  EXPECT_NE(report.find("\"located\":true"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"state\":\"" + truth->state + "\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"scale\":1.1"), std::string::npos) << report;
+
+  Xdotool("key --clearmodifiers ctrl+0");
+  const auto reset = Clock::now();
+  ASSERT_TRUE(RunUntilLine("Monitoring game...", 10s)) << Line();
+  std::printf("[ e2e      ] Ctrl+0: monitoring at 100 %% %lld ms after the key\n", Ms(Clock::now() - reset));
+  EXPECT_TRUE(controller->Game().Grid().Unscaled());
+}
+
+TEST_F(ZoomReasonTest, ADisplayScaledTo150PercentIsMonitoredAtItsScale) {
+  // 860 x 540 scaled: about 1290 x 810 on the screen, with the game inside.
+  OpenGame(ZELBO_CHROMIUM, "x=400&y=200&seed=8", 860, 540, 1.5);
   const auto opened = Clock::now();
-  ASSERT_TRUE(RunUntilLine("Page zoom 150 % - press Ctrl+0 in the browser", 20s)) << Line();
+  ASSERT_TRUE(RunUntilLine("Monitoring at 150 %", 20s)) << Line();
   std::printf("[ e2e      ] display at 150 %%: \"%s\" %lld ms after the page was painted\n", Line().c_str(),
               Ms(Clock::now() - opened));
-  // The locator's zoom reset for the new window changes nothing here; asked again, the
-  // answer stays.
-  const int asked = controller->Reasons().Probes();
+  // The locator's zoom reset for the new window changes nothing here.
   host.RunUntil(nullptr, 5s);
-  EXPECT_GT(controller->Reasons().Probes(), asked);
-  EXPECT_EQ(Line(), "Page zoom 150 % - press Ctrl+0 in the browser");
-  EXPECT_FALSE(controller->Game().IsLocated());
+  EXPECT_EQ(Line(), "Monitoring at 150 %");
+  EXPECT_TRUE(controller->Game().IsLocated());
+  const auto truth = test::ParseTitle(desktop->WindowTitle(window));
+  ASSERT_TRUE(truth);
+  EXPECT_EQ(controller->Game().GetGameState(), truth->state);
 }
 
 }  // namespace

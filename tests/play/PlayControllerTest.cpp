@@ -411,35 +411,68 @@ TEST_F(PlayControllerTest, AGameLostDuringAutoPlayIsExplainedAndClickedNoMore) {
   EXPECT_TRUE(host.lines[StateLine] == "Playing..." || host.lines[StateLine] == "Waiting...") << host.lines[StateLine];
 }
 
-TEST_F(PlayControllerTest, AnEnlargedPageIsNamedAndNeitherReadNorClicked) {
+// Zoomed in, the game is read at its scale, and the state line says so; at 100 %
+// again it is read as ever. Zoomed out below the smallest scale read, it is named.
+TEST_F(PlayControllerTest, AnEnlargedPageIsMonitoredAtItsScaleAndAReducedOneNamed) {
   Open(std::nullopt);
   const WindowHandle browser =
       desktop.AddWindow({.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = GameWindowRect});
-  for (const int percent : {125, 110}) {
+  desktop.SetForeground(browser);
+  for (const int percent : {125, 110, 150}) {
     SCOPED_TRACE(percent);
     desktop.Pixels(browser) = ZoomedPage(percent);
-    desktop.SetForeground(browser);
-    bool monitored = false;
-    for (int i = 0; i < 30; ++i) {
-      desktop.RunFor(100);
-      monitored = monitored || host.lines[StateLine] == "Monitoring game...";
-    }
-    EXPECT_FALSE(monitored) << "the enlarged game was taken as found";
-    EXPECT_EQ(host.lines[StateLine], "Page zoom " + std::to_string(percent) + " % - press Ctrl+0 in the browser");
-
-    const std::size_t clicks = CountEvents(SimEventKind::Button);
-    controller->ToggleAutoPlay();
-    desktop.RunFor(6000);
-    EXPECT_EQ(CountEvents(SimEventKind::Button), clicks) << "clicked the enlarged page";
-    EXPECT_EQ(host.lines[StateLine], "Page zoom " + std::to_string(percent) + " % - press Ctrl+0 in the browser");
-    controller->ToggleAutoPlay();
+    const std::string line = "Monitoring at " + std::to_string(percent) + " %";
+    ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == line; }, 15000)) << host.lines[StateLine];
+    EXPECT_EQ(controller->Game().Grid().percent, percent);
+    EXPECT_EQ(controller->Game().GetGameState(), "XXX5..X") << "the game waiting for a spin, read at its scale";
   }
+  desktop.Pixels(browser) = ZoomedPage(90);
+  EXPECT_TRUE(desktop.RunUntil(
+      [&] { return host.lines[StateLine] == "Page zoom 90 % - press Ctrl+0 in the browser"; }, 15000))
+      << host.lines[StateLine];
+  EXPECT_FALSE(controller->Game().IsLocated());
 
   PlatformBitmap page = test::BrowserPage(GameWindowRect.Width(), GameWindowRect.Height());
   test::DrawGame(page, {300, 150}, {});
   desktop.Pixels(browser) = std::move(page);
   RunUntilMonitoring();
+  EXPECT_TRUE(controller->Game().Grid().Unscaled());
 }
+
+struct ShownAt {
+  int percent;
+  bool smooth;
+};
+
+void PrintTo(const ShownAt& s, std::ostream* out) { *out << s.percent << (s.smooth ? " % smoothed" : " %"); }
+
+class ScaledPlayTest : public PlayControllerTest, public ::testing::WithParamInterface<ShownAt> {};
+
+// Three minutes of AutoPlay on a game shown at a display's or a zoom's scale,
+// copied by nearest pixels or smoothed: every click on a button of the game, the
+// counters the game's own.
+TEST_P(ScaledPlayTest, AutoPlayCountsWhatTheGameCounts) {
+  const ShownAt shown = GetParam();
+  // Smoothed, the start screen shows only the small patch as an anchor, whose scale is
+  // not always measured; the game starts waiting for a spin there.
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {330 + shown.percent % 7, 160},
+                           .percent = shown.percent, .smooth = shown.smooth, .seed = std::uint32_t(shown.percent),
+                           .startScreen = !shown.smooth});
+  const std::string line = "Monitoring at " + std::to_string(shown.percent) + " %";
+  ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == line; }, 20000)) << host.lines[StateLine];
+  controller->ToggleAutoPlay();
+  desktop.RunFor(3 * 60 * 1000);
+  controller->ToggleAutoPlay();
+  desktop.RunFor(10000);
+  EXPECT_GE(game->Spins().size(), 20u);
+  EXPECT_EQ(game->StrayClicks(), 0) << "of " << game->Clicks() << " clicks";
+  EXPECT_EQ((Counters{controller->Spins(), controller->Tokens(), controller->Best()}), Referee(game->Spins()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledPlayTest,
+                         ::testing::Values(ShownAt{110, false}, ShownAt{125, false}, ShownAt{150, false},
+                                           ShownAt{165, false}, ShownAt{200, false}, ShownAt{150, true},
+                                           ShownAt{200, true}));
 
 // What a colour-managed wide-gamut display shows of a page: its sRGB colours
 // re-encoded for Display P3, as the browser converts them for the monitor's profile and

@@ -23,14 +23,18 @@ enum class BrowserKind { Chromium, Firefox };
 
 class Browser {
  public:
-  // Chromium opens an app window at (0, 0) with the given size; Firefox a kiosk window
-  // filling the screen (a normal one has bars that come and go above the page).
-  Browser(BrowserKind kind, const std::string& program, const std::string& url, int width, int height) {
+  // Chromium opens an app window at (0, 0) with the given size (in its own pixels,
+  // `deviceScale` screen pixels each, as on a display scaled that much); Firefox a
+  // kiosk window filling the screen (a normal one has bars that come and go above the
+  // page).
+  Browser(BrowserKind kind, const std::string& program, const std::string& url, int width, int height,
+          double deviceScale = 1.0) {
     profile_ = std::filesystem::temp_directory_path() /
                ("zelbo-browser-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
     std::filesystem::create_directories(profile_);
-    std::vector<std::string> args = kind == BrowserKind::Chromium ? ChromiumArguments(program, url, width, height)
-                                                                  : FirefoxArguments(program, url);
+    std::vector<std::string> args = kind == BrowserKind::Chromium
+                                        ? ChromiumArguments(program, url, width, height, deviceScale)
+                                        : FirefoxArguments(program, url);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -63,12 +67,15 @@ class Browser {
 
  private:
   std::vector<std::string> ChromiumArguments(const std::string& chromium, const std::string& url, int width,
-                                             int height) const {
+                                             int height, double deviceScale) const {
+    std::string scale = std::to_string(deviceScale);
+    scale.erase(scale.find_last_not_of('0') + 1);
+    if (scale.back() == '.') scale.pop_back();
     return {
         chromium,
         "--no-sandbox",  // as root it refuses to start otherwise; the page is our own file
         "--test-type",   // no warning bar shifting the page
-        "--force-device-scale-factor=1",
+        "--force-device-scale-factor=" + scale,
         "--force-color-profile=srgb",
         "--disable-gpu",
         "--disable-quic",

@@ -1,6 +1,8 @@
 #include "tests/support/GameScene.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <stdexcept>
 
@@ -130,6 +132,37 @@ void DrawGame(PlatformBitmap& page, Point origin, const GameLook& look) {
     page.FillRect({area.left, area.top, area.right + 1, area.bottom + 1}, Rgb(0, 0, 0));
     DrawLetters(page, {area.left + 2, area.top + 1}, *look.text);
   }
+}
+
+PlatformBitmap ShownAt(const PlatformBitmap& page, int width, int height, int percent, bool smooth) {
+  const double factor = percent / 100.0;
+  PlatformBitmap shown = PlatformBitmap::Create(width, height, 24);
+  auto at = [&page](int x, int y) {
+    return page.GetPixel(std::clamp(x, 0, page.Width() - 1), std::clamp(y, 0, page.Height() - 1));
+  };
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      // The window pixel's middle in page pixels.
+      const double u = (x + 0.5) / factor, v = (y + 0.5) / factor;
+      if (!smooth) {
+        shown.SetPixel(x, y, at(int(std::floor(u)), int(std::floor(v))));
+        continue;
+      }
+      const int x0 = int(std::floor(u - 0.5)), y0 = int(std::floor(v - 0.5));
+      const double fx = u - 0.5 - x0, fy = v - 0.5 - y0;
+      double rgb[3] = {};
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const Colour c = at(x0 + dx, y0 + dy);
+          const double w = (dx ? fx : 1 - fx) * (dy ? fy : 1 - fy);
+          rgb[0] += w * RedOf(c);
+          rgb[1] += w * GreenOf(c);
+          rgb[2] += w * BlueOf(c);
+        }
+      shown.SetPixel(x, y, Rgb(std::uint8_t(std::lround(rgb[0])), std::uint8_t(std::lround(rgb[1])),
+                               std::uint8_t(std::lround(rgb[2]))));
+    }
+  return shown;
 }
 
 }  // namespace zelbo::test

@@ -51,4 +51,10 @@ void DrawLetters(PlatformBitmap& page, Point topLeft, const std::string& text);
 // specks, so that the anchor must be told apart from other content.
 PlatformBitmap BrowserPage(int width, int height);
 
+// A page as a window of `width` x `height` shows it at `percent` (a scaled display, a
+// zoomed page): each window pixel the page pixel under its middle, as a browser copies
+// a page by nearest pixels, or with `smooth` the blend of the four page pixels nearest
+// to it, as a browser's bilinear smoothing gives.
+PlatformBitmap ShownAt(const PlatformBitmap& page, int width, int height, int percent, bool smooth);
+
 }  // namespace zelbo::test

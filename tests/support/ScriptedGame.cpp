@@ -1,5 +1,7 @@
 #include "tests/support/ScriptedGame.h"
 
+#include <cmath>
+
 #include "play/GameGeometry.h"
 #include "play/WindowDiscovery.h"
 
@@ -17,7 +19,8 @@ ScriptedGame::ScriptedGame(SimDesktop& desktop, ScriptedGameOptions options)
       phase_(options.startScreen ? Phase::Start : Phase::Waiting) {
   window_ = desktop_.AddWindow(
       {.className = "Chrome_WidgetWin_1", .title = "Slots - Browser", .rect = options_.windowRect});
-  page_ = BrowserPage(options_.windowRect.Width(), options_.windowRect.Height());
+  page_ = BrowserPage(options_.windowRect.Width() * 100 / options_.percent,
+                      options_.windowRect.Height() * 100 / options_.percent);
   desktop_.AddInputListener([this](const SimEvent& e) { OnInput(e); });
   desktop_.SetForeground(window_);
   Redraw();
@@ -29,7 +32,14 @@ void ScriptedGame::OnInput(const SimEvent& event) {
   if (TopLevelAncestor(desktop_, desktop_.WindowFromPoint(event.position)) != window_) return;
   Rect rect;
   desktop_.GetWindowRect(window_, rect);
-  Click({event.position.x - rect.left, event.position.y - rect.top});
+  const double factor = options_.percent / 100.0;
+  Click({int(std::floor((event.position.x - rect.left + 0.5) / factor)),
+         int(std::floor((event.position.y - rect.top + 0.5) / factor))});
+}
+
+PlatformBitmap ScriptedGame::Shown(const PlatformBitmap& page) const {
+  if (options_.percent == 100) return page.Clone();
+  return ShownAt(page, options_.windowRect.Width(), options_.windowRect.Height(), options_.percent, options_.smooth);
 }
 
 void ScriptedGame::Click(Point p) {
@@ -115,7 +125,7 @@ void ScriptedGame::Redraw() {
   DrawTemplateCentred(page, game::FallbackPatch,
                       {options_.origin.x - game::FallbackPatchToOrigin.x, options_.origin.y - game::FallbackPatchToOrigin.y});
   DrawGame(page, options_.origin, look);
-  desktop_.Pixels(window_) = std::move(page);
+  desktop_.Pixels(window_) = Shown(page);
 }
 
 }  // namespace zelbo::test

@@ -21,7 +21,14 @@ struct SpinRecord {
 
 struct ScriptedGameOptions {
   Rect windowRect{100, 50, 1300, 900};
-  Point origin{700, 400};        // in window coordinates
+  Point origin{700, 400};        // in window coordinates (the page's, when scaled)
+  // The page shown at this scale, as on a scaled display or zoomed by the browser:
+  // drawn at its own size and copied to the window's pixels, each window pixel
+  // showing the page pixel under its middle, or with `smooth` a blend of the four
+  // nearest (the browser's bilinear smoothing). A click lands on the page pixel shown
+  // under it.
+  int percent = 100;
+  bool smooth = false;
   std::uint32_t seed = 1;
   bool startScreen = true;       // begins on the screen with the Play button
   // A spin lasts this long: longer than the time between two AutoPlay reads, or the
@@ -50,6 +57,8 @@ class ScriptedGame {
   enum class Phase { Start, Waiting, Spinning, Banner, Amount };
 
   void OnInput(const SimEvent& event);
+  // The page as the window shows it, at the scale.
+  [[nodiscard]] PlatformBitmap Shown(const PlatformBitmap& page) const;
   void Click(Point window);
   void StartSpin();
   void EndSpin();

@@ -5,9 +5,14 @@
 // bitmaps, and counts every click and what it hit. After --play-seconds from its
 // first click its buttons start no more spins, so the end of a run is quiet.
 //
+// With --scale 150 it is drawn as a browser shows a page on a display scaled to 150 %:
+// the page at its own size, each of its pixels copied to one or two of the window's
+// (the nearest), and a click at a window pixel lands on the page pixel shown there.
+//
 // Its truth goes to the --truth file as JSON after every change:
 //   {"spins":[[bet,win],...],"clicks":N,"stray":N,"state":"..."}
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,13 +37,15 @@ bool Hit(const Rect& r, Point p, int slack = 3) {
 
 class TestGame {
  public:
-  TestGame(std::string truthFile, int playSeconds, std::uint32_t seed)
-      : truthFile_(std::move(truthFile)), playSeconds_(playSeconds), random_(seed),
-        window_("Slots - Browser", {100, 60, 1300, 910}, test::PageColour, "Chrome_WidgetWin_1") {
-    page_ = test::BrowserPage(window_.Width(), window_.Height());
+  TestGame(std::string truthFile, int playSeconds, std::uint32_t seed, int percent)
+      : truthFile_(std::move(truthFile)), playSeconds_(playSeconds), random_(seed), percent_(percent),
+        window_("Slots - Browser", {100, 60, 1300, 910}, test::PageColour, "Chrome_WidgetWin_1"),
+        // Scaled, the page is smaller than the window: the game nearer its corner.
+        origin_(percent == 100 ? Point{600, 380} : Point{420, 230}) {
+    page_ = test::BrowserPage(window_.Width() * 100 / percent_, window_.Height() * 100 / percent_);
     window_.onButton = [this](const win32test::ButtonMessage& m) {
       // A click is the release of the left button, as a page sees it.
-      if (m.message == WM_LBUTTONUP) Click(m.at);
+      if (m.message == WM_LBUTTONUP) Click({m.at.x * 100 / percent_, m.at.y * 100 / percent_});
     };
     Redraw();
   }
@@ -173,9 +180,11 @@ class TestGame {
                               {origin_.x - game::FallbackPatchToOrigin.x, origin_.y - game::FallbackPatchToOrigin.y});
     test::DrawGame(page, origin_, look);
     std::uint32_t* bits = window_.Bits();
+    // Each window pixel shows the page pixel under its middle.
+    auto pagePixel = [this](int at, int size) { return std::min((2 * at + 1) * 100 / (2 * percent_), size - 1); };
     for (int y = 0; y < window_.Height(); ++y)
       for (int x = 0; x < window_.Width(); ++x) {
-        const Colour c = page.GetPixel(x, y);
+        const Colour c = page.GetPixel(pagePixel(x, page.Width()), pagePixel(y, page.Height()));
         bits[std::size_t(y) * std::size_t(window_.Width()) + std::size_t(x)] =
             std::uint32_t(BlueOf(c)) | std::uint32_t(GreenOf(c)) << 8 | std::uint32_t(RedOf(c)) << 16;
       }
@@ -198,9 +207,10 @@ class TestGame {
   std::string truthFile_;
   int playSeconds_;
   std::mt19937 random_;
+  int percent_;
   win32test::TestWindow window_;
   PlatformBitmap page_;
-  const Point origin_{600, 380};
+  const Point origin_;
   std::vector<std::pair<Clock::time_point, std::function<void()>>> later_;
   Phase phase_ = Phase::Start;
   int bet_ = 1;
@@ -220,14 +230,16 @@ int main(int argc, char** argv) {
   std::string truth;
   int seconds = 90, playSeconds = 45;
   std::uint32_t seed = 1;
+  int percent = 100;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--truth") truth = argv[i + 1];
     else if (arg == "--seconds") seconds = std::atoi(argv[i + 1]);
     else if (arg == "--play-seconds") playSeconds = std::atoi(argv[i + 1]);
     else if (arg == "--seed") seed = std::uint32_t(std::atoi(argv[i + 1]));
+    else if (arg == "--scale") percent = std::max(100, std::atoi(argv[i + 1]));
   }
-  TestGame game(truth, playSeconds, seed);
+  TestGame game(truth, playSeconds, seed, percent);
   game.Run(seconds);
   return 0;
 }

@@ -435,6 +435,9 @@
   const Cabinet = [-200, -80, 300, 258];
 
   const canvas = document.getElementById("game");
+  // smooth=1: the browser smooths the canvas when it scales it (display scaling, page
+  // zoom), as it does for a page that leaves image-rendering alone.
+  if (params.get("smooth") === "1") canvas.classList.add("smooth");
   const context = canvas.getContext("2d", {alpha: false});
   context.imageSmoothingEnabled = false;
   let frame = null;
