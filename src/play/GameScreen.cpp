@@ -395,13 +395,38 @@ int GameScreen::ReadTextValue() {
 
 // ---- Move player -------------------------------------------------------------------
 
+bool GameScreen::StillShown(Point click) {
+  // ClickAt sends a click only where the window under the point is the game's. Where
+  // the desktop cannot say which window that is (Wayland shares the screen as one
+  // picture), the click goes only where the screen, read now, shows what the state read
+  // saw there: the game's button. A window put over it since, the assistant's own
+  // included, shows other pixels, and the click is held back.
+  if (platform_.SeesOtherWindows()) return true;
+  constexpr int Reach = 3;
+  const Rect box{click.x - Reach, click.y - Reach, click.x + Reach, click.y + Reach};
+  const int size = 2 * Reach + 1;
+  Rect window;
+  PlatformBitmap then, now;
+  if (!platform_.GetWindowRect(gameWindow, window) ||
+      !screen_.CaptureRegion(gameWindow, box.left, box.top, box.right, box.bottom, then, false) ||
+      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, size, size, now))
+    return false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (then.GetPixel(x, y) != now.GetPixel(x, y)) {
+        Trace("click at ", click, " held back: the screen no longer shows there what the state read saw");
+        return false;
+      }
+  return true;
+}
+
 bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {
   if (!IsLocated() || input_.IsPrimaryButtonDown() || moves.empty()) return true;
   for (std::size_t i = 0; i < moves.size(); ++i) {
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
     const auto code = std::size_t(moves[i]);
-    if (code < clickPoints.size() && code != 3)
+    if (code < clickPoints.size() && code != 3 && StillShown(clickPoints[code]))
       input_.ClickAt(gameWindow, clickPoints[code].x, clickPoints[code].y, PrimaryButton, true, false, 0, 0);
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;

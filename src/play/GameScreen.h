@@ -119,6 +119,9 @@ class GameScreen {
   // anchor tests. Later stripes are not tried once one is found.
   bool FindAnchorStripe(const Rect& region, Point& at, bool& acceptable);
   int ReadDigits(const game::Area& strip);
+  // Whether the screen, read now, still shows around a click point what the last state
+  // read saw there; always true where the desktop tells which window is under a point.
+  bool StillShown(Point click);
   void SendZoomReset();
   template <typename... Parts>
   void Trace(const Parts&... parts);

@@ -74,6 +74,11 @@ std::uint32_t SyntheticInput::WaitPumping(std::uint32_t milliseconds) {
 }
 
 bool SyntheticInput::IsPrimaryButtonDown() const {
+  // Where the desktop shows where the pointer is but not its buttons (Wayland's portals),
+  // the user moving the pointer is the user at work: play steps aside as for a held
+  // button. Holding still with a button held goes unseen there, so it never stops
+  // AutoPlay.
+  if (!platform_.SeesButtons()) return platform_.UserMovedPointerWithin(UserActivityMs);
   return platform_.IsButtonDown(platform_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left);
 }
 

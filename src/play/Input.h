@@ -12,6 +12,10 @@ namespace zelbo {
 // Mouse button codes of ClickAt.
 enum : int { PrimaryButton = 0, SecondaryButton = 1, MiddleButton = 2 };
 
+// Where buttons cannot be seen, the user counts as busy with the mouse this long after
+// moving the pointer.
+inline constexpr std::uint32_t UserActivityMs = 1000;
+
 // Euclidean distance, rounded to single precision.
 [[nodiscard]] float PointDistance(int x1, int y1, int x2, int y2);
 
@@ -34,6 +38,8 @@ class SyntheticInput {
   // Waits while dispatching messages, so the window stays responsive; the
   // milliseconds actually waited.
   std::uint32_t WaitPumping(std::uint32_t milliseconds);
+  // Whether the user holds the primary button; where the desktop cannot tell (see
+  // Platform::SeesButtons), whether the user has just moved the pointer.
   [[nodiscard]] bool IsPrimaryButtonDown() const;
 
   [[nodiscard]] Platform& Desktop() const { return platform_; }
