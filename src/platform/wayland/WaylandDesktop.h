@@ -22,13 +22,14 @@ struct WaylandOptions {
   std::chrono::milliseconds clickSettle{30};
 };
 
-// The state line's texts while the share is asked for, and when it cannot be had.
-inline constexpr char ShareAskedText[] = "Allow the screen share in the dialog";
+// The state line's texts while the share is asked for, and when it cannot be had; short
+// enough for the window's state line. DesktopAccess::detail says the rest.
+inline constexpr char ShareAskedText[] = "Allow the screen share";
 inline constexpr char ShareStartingText[] = "Screen share starting...";
-inline constexpr char ShareRefusedText[] = "Screen share refused - start zelbo again";
-inline constexpr char ShareMissingText[] = "No screen-share portal - install one";
-inline constexpr char ShareFailedText[] = "Screen share failed - start zelbo again";
-inline constexpr char ShareEndedText[] = "Screen share stopped - start zelbo again";
+inline constexpr char ShareRefusedText[] = "Share refused - restart";
+inline constexpr char ShareMissingText[] = "No screen-share portal";
+inline constexpr char ShareFailedText[] = "Share failed - restart";
+inline constexpr char ShareEndedText[] = "Share stopped - restart";
 
 class WaylandDesktop final : public SharedScreenDesktopBase {
  public:
