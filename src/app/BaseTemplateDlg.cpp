@@ -364,8 +364,7 @@ void CBaseTemplateDlg::TellDesktopOnce() {
     desktopDeniedTold_ = true;
     QString detail = QString::fromStdString(access.detail);
     if (!detail.isEmpty()) detail[0] = detail[0].toUpper();
-    auto* box = new QMessageBox(QMessageBox::Warning, QString::fromStdString(access.text), detail, QMessageBox::Ok,
-                                this);
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Screen share"), detail, QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("desktopDenied"));
     box->show();
