@@ -101,10 +101,11 @@ const spa_pod* EnumFormat(spa_pod_builder& b, bool dmabuf, bool fixed) {
 const spa_pod* BuffersParam(spa_pod_builder& b, bool dmabuf) {
   spa_pod_frame object{}, choice{};
   spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
-  // One buffer is always held back as the newest frame.
+  // One buffer is always held back as the newest frame, and the compositor draws into
+  // the others; every one of them is a whole frame mapped into this process, so few.
   spa_pod_builder_prop(&b, SPA_PARAM_BUFFERS_buffers, 0);
   spa_pod_builder_push_choice(&b, &choice, SPA_CHOICE_Range, 0);
-  spa_pod_builder_int(&b, 6);
+  spa_pod_builder_int(&b, 3);
   spa_pod_builder_int(&b, 3);
   spa_pod_builder_int(&b, 16);
   spa_pod_builder_pop(&b, &choice);
