@@ -220,7 +220,7 @@ struct PortalSession::Impl {
     if (!Ask(RemoteDesktop, "CreateSession", [&](sd_bus_message* m) {
           return sd_bus_message_append(m, "{sv}", "session_handle_token", "s", NewToken().c_str()) >= 0;
         }, created, false))
-      return Ended(created, "CreateSession");
+      return Unanswered(created, "CreateSession");
     sessionHandle = created.sessionHandle;
     if (sessionHandle.empty()) return Fail(State::Failed, "the portal made no session");
     WatchSession();
@@ -236,7 +236,7 @@ struct PortalSession::Impl {
           if (sd_bus_message_append(m, "{sv}", "persist_mode", "u", PersistUntilRevoked) < 0) return false;
           return token.empty() || sd_bus_message_append(m, "{sv}", "restore_token", "s", token.c_str()) >= 0;
         }, devices, false))
-      return Ended(devices, "SelectDevices");
+      return Unanswered(devices, "SelectDevices");
 
     pointerInFrames = (cursorModes & CursorMetadata) != 0;
     Response sources;
@@ -246,11 +246,11 @@ struct PortalSession::Impl {
                  sd_bus_message_append(m, "{sv}", "cursor_mode", "u",
                                        pointerInFrames ? CursorMetadata : CursorHidden) >= 0;
         }, sources, false))
-      return Ended(sources, "SelectSources");
+      return Unanswered(sources, "SelectSources");
 
     Response started;
     if (!Ask(RemoteDesktop, "Start", [](sd_bus_message*) { return true; }, started, true))
-      return Ended(started, "Start");
+      return Unanswered(started, "Start");
     if (started.streams.empty()) return Fail(State::Failed, "the portal shared no stream");
     if ((started.devices & Pointer) == 0) return Fail(State::Refused, "the pointer was not allowed");
     stream = started.streams.front();
@@ -274,7 +274,7 @@ struct PortalSession::Impl {
   }
 
   // What a request that did not succeed means.
-  State Ended(const Response& response, const char* step) {
+  State Unanswered(const Response& response, const char* step) {
     if (state == State::Ended) return State::Ended;
     if (!problem.empty()) return State::Failed;
     if (response.received && response.code == ResponseCancelled) return State::Refused;
@@ -299,7 +299,7 @@ struct PortalSession::Impl {
   // Calls a method that answers with a Request, and waits for the Response: without a
   // limit where a dialog may be open, else for StepLimit. False when it did not
   // succeed (`response` says why, or `problem` does), or the wait was given up.
-  bool Ask(const char* interface, const char* method, const std::function<bool(sd_bus_message*)>& options_,
+  bool Ask(const char* interface, const char* method, const std::function<bool(sd_bus_message*)>& fill,
            Response& response, bool dialog) {
     const std::string token = NewToken();
     std::string path = std::string(PortalPath) + "/request/" + sender + "/" + token;
@@ -318,7 +318,7 @@ struct PortalSession::Impl {
     if (r >= 0 && std::strcmp(method, "Start") == 0) r = sd_bus_message_append(call, "s", "");
     if (r >= 0) r = sd_bus_message_open_container(call, 'a', "{sv}");
     if (r >= 0) r = sd_bus_message_append(call, "{sv}", "handle_token", "s", token.c_str());
-    if (r >= 0 && !options_(call)) r = -EINVAL;
+    if (r >= 0 && !fill(call)) r = -EINVAL;
     if (r >= 0) r = sd_bus_message_close_container(call);
     BusError error;
     sd_bus_message* reply = nullptr;
@@ -391,12 +391,17 @@ struct PortalSession::Impl {
 
   // ---- After the handshake, on the caller's thread ---------------------------------
 
-  // Takes in what the portal said meanwhile (a Closed session).
+  // Takes in what the portal said meanwhile (a Closed session); asked for many times a
+  // search, it reads the bus at most ten times a second.
   void Poll() {
     std::lock_guard lock(busMutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPoll < std::chrono::milliseconds(100)) return;
+    lastPoll = now;
     while (bus && sd_bus_process(bus.get(), nullptr) > 0) {
     }
   }
+  std::chrono::steady_clock::time_point lastPoll{};
 
   bool Notify(const char* method, const std::function<int(sd_bus_message*)>& append) {
     if (state != State::Ready) return false;
