@@ -70,6 +70,7 @@ void PointerWatch::Sent(Point to, std::uint32_t now) {
 void PointerWatch::Seen(Point at, std::uint32_t now) {
   std::lock_guard lock(mutex_);
   const bool moved = seenAny_ && at != seen_;
+  if (!seenAny_ || moved) seenCameAt_ = now;
   seenAny_ = true;
   seen_ = at;
   last_ = at;
@@ -86,6 +87,16 @@ void PointerWatch::Seen(Point at, std::uint32_t now) {
 bool PointerWatch::UserMovedWithin(std::uint32_t milliseconds, std::uint32_t now) const {
   std::lock_guard lock(mutex_);
   return userMoved_ && now - userMovedAt_ < milliseconds;
+}
+
+bool PointerWatch::LastSeenAt(Point at) const {
+  std::lock_guard lock(mutex_);
+  return seenAny_ && seen_ == at;
+}
+
+bool PointerWatch::SeenComeTo(Point at, std::uint32_t since) const {
+  std::lock_guard lock(mutex_);
+  return seenAny_ && seen_ == at && std::int32_t(seenCameAt_ - since) >= 0;
 }
 
 bool PointerWatch::Last(Point& at) const {

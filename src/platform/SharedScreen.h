@@ -83,6 +83,10 @@ class PointerWatch {
   [[nodiscard]] bool UserMovedWithin(std::uint32_t milliseconds, std::uint32_t now) const;
   // Where the pointer was last seen or sent; false before either.
   bool Last(Point& at) const;
+  // Whether the desktop last showed the pointer at `at`, and whether it showed it come
+  // there at `since` or later.
+  [[nodiscard]] bool LastSeenAt(Point at) const;
+  [[nodiscard]] bool SeenComeTo(Point at, std::uint32_t since) const;
 
  private:
   struct Move {
@@ -97,6 +101,7 @@ class PointerWatch {
   std::size_t sentCount_ = 0;
   bool seenAny_ = false;
   Point seen_{};
+  std::uint32_t seenCameAt_ = 0;
   bool lastKnown_ = false;
   Point last_{};
   bool userMoved_ = false;

@@ -398,9 +398,10 @@ int GameScreen::ReadTextValue() {
 bool GameScreen::StillShown(Point click) {
   // ClickAt sends a click only where the window under the point is the game's. Where
   // the desktop cannot say which window that is (Wayland shares the screen as one
-  // picture), the click goes only where the screen, read now, shows what the state read
-  // saw there: the game's button. A window put over it since, the assistant's own
-  // included, shows other pixels, and the click is held back.
+  // picture), the click goes only where the screen, read once the pointer is there,
+  // shows what the state read saw there: the game's button. A window put over it
+  // since, the assistant's own included, shows other pixels, and the button is not
+  // pressed.
   if (platform_.SeesOtherWindows()) return true;
   constexpr int Reach = 3;
   const Rect box{click.x - Reach, click.y - Reach, click.x + Reach, click.y + Reach};
@@ -426,8 +427,10 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
     const auto code = std::size_t(moves[i]);
-    if (code < clickPoints.size() && code != 3 && StillShown(clickPoints[code]))
-      input_.ClickAt(gameWindow, clickPoints[code].x, clickPoints[code].y, PrimaryButton, true, false, 0, 0);
+    if (code < clickPoints.size() && code != 3) {
+      const Point click = clickPoints[code];
+      input_.ClickAt(gameWindow, click.x, click.y, PrimaryButton, true, false, 0, 0, [&] { return StillShown(click); });
+    }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;
   }

@@ -121,6 +121,7 @@ class GameScreen {
   int ReadDigits(const game::Area& strip);
   // Whether the screen, read now, still shows around a click point what the last state
   // read saw there; always true where the desktop tells which window is under a point.
+  // Asked by ClickAt with the pointer on the point, just before the press.
   bool StillShown(Point click);
   void SendZoomReset();
   template <typename... Parts>

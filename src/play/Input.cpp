@@ -29,7 +29,8 @@ void SyntheticInput::Press(MouseButton button) {
 }
 
 bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,
-                             std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove) {
+                             std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove,
+                             const std::function<bool()>& stillThere) {
   if (button != MiddleButton && platform_.ButtonsSwapped()) button = button == PrimaryButton ? 1 : 0;
   if (!platform_.IsWindow(window)) return false;
 
@@ -48,6 +49,10 @@ bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool
   const Point saved = platform_.CursorPos();
   MoveMouseAbsolute(target.x, target.y);
   platform_.Sleep(delayAfterMove);
+  if (stillThere && !stillThere()) {
+    if (restore) MoveMouseAbsolute(saved.x, saved.y);
+    return false;
+  }
   const MouseButton physical = button == PrimaryButton  ? MouseButton::Left
                                : button == MiddleButton ? MouseButton::Middle
                                                         : MouseButton::Right;

@@ -2,6 +2,7 @@
 // Synthetic input and the tests by which play notices the user.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/Platform.h"
 #include "play/Random.h"
@@ -31,9 +32,12 @@ class SyntheticInput {
   // Moves to a window point, presses and releases a button (0 is always the user's
   // primary button) and optionally puts the pointer back. False when the window no
   // longer exists, or when the point shows another window than this one (nothing is
-  // sent then, so play never clicks into another program).
+  // sent then, so play never clicks into another program). `stillThere`, when given,
+  // has the last word once the pointer is on the point: false, and no button is
+  // pressed (the pointer goes back all the same).
   bool ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,
-               std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove);
+               std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove,
+               const std::function<bool()>& stillThere = {});
   void PumpMessages() { pump_.PumpMessages(); }
   // Waits while dispatching messages, so the window stays responsive; the
   // milliseconds actually waited.

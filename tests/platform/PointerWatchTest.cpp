@@ -55,6 +55,21 @@ TEST(PointerWatch, TellsTheUsersMovesFromTheProgramsOwnHoweverLateTheyAreShown) 
   }
 }
 
+TEST(PointerWatch, TellsWhenThePointerWasSeenComeWhereItWasSent) {
+  PointerWatch watch;
+  watch.Seen({5, 5}, 0);
+  watch.Sent({300, 200}, 100);
+  EXPECT_FALSE(watch.SeenComeTo({300, 200}, 100)) << "not shown yet";
+  watch.Seen({5, 5}, 120);  // a frame from before the move
+  EXPECT_FALSE(watch.SeenComeTo({300, 200}, 100));
+  watch.Seen({300, 200}, 140);
+  EXPECT_TRUE(watch.SeenComeTo({300, 200}, 100));
+  // Sent there again later: only a showing after that counts, and the pointer that
+  // stays put is not shown again.
+  EXPECT_FALSE(watch.SeenComeTo({300, 200}, 200));
+  EXPECT_TRUE(watch.LastSeenAt({300, 200}));
+}
+
 TEST(PointerWatch, KnowsWhereThePointerWasLastSeenOrSent) {
   PointerWatch watch;
   Point at{-1, -1};

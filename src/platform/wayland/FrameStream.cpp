@@ -183,6 +183,8 @@ struct FrameStream::State {
   std::uint64_t frames = 0;
   std::optional<Point> lastPointer;
   std::atomic<bool> ended{false};
+  // A disconnect of our own, to connect again: not the stream's end.
+  bool restarting = false;
 
   ~State() {
     if (loop) pw_thread_loop_stop(loop);
@@ -194,7 +196,19 @@ struct FrameStream::State {
 
   // ---- On the stream's thread ------------------------------------------------------
 
+  // Asks for the node's frames in the formats and buffers offered. On the stream's
+  // thread, or with it locked.
+  bool Connect() {
+    std::array<std::uint8_t, 4096> storage{};
+    spa_pod_builder b{};
+    spa_pod_builder_init(&b, storage.data(), std::uint32_t(storage.size()));
+    const spa_pod* formats[2] = {EnumFormat(b, true, false), EnumFormat(b, false, false)};
+    return pw_stream_connect(stream, PW_DIRECTION_INPUT, node,
+                             pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), formats, 2) == 0;
+  }
+
   void OnStateChanged(pw_stream_state state, const char* error) {
+    if (state == PW_STREAM_STATE_UNCONNECTED && restarting) return;
     if (state == PW_STREAM_STATE_ERROR || state == PW_STREAM_STATE_UNCONNECTED) {
       if (error) std::fprintf(stderr, "zelbo: the screen's frames stopped: %s\n", error);
       Stop();
@@ -401,13 +415,7 @@ std::unique_ptr<FrameStream> FrameStream::Open(int fd, std::uint32_t node, std::
   }
   if (connected) {
     pw_stream_add_listener(state->stream, &state->streamListener, &StreamEvents, state.get());
-    std::array<std::uint8_t, 4096> storage{};
-    spa_pod_builder b{};
-    spa_pod_builder_init(&b, storage.data(), std::uint32_t(storage.size()));
-    const spa_pod* formats[2] = {EnumFormat(b, true, false), EnumFormat(b, false, false)};
-    connected = pw_stream_connect(state->stream, PW_DIRECTION_INPUT, node,
-                                  pw_stream_flags(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS), formats,
-                                  2) == 0;
+    connected = state->Connect();
   }
   pw_thread_loop_unlock(state->loop);
   if (!connected || pw_thread_loop_start(state->loop) != 0) return nullptr;
@@ -424,6 +432,17 @@ bool FrameStream::Copy(int left, int top, int width, int height, PlatformBitmap&
   const bool copied = CopyFramePart(view, left, top, width, height, out);
   if (fd >= 0) SyncDmaBuf(fd, false);
   return copied;
+}
+
+bool FrameStream::Reconnect() {
+  State& s = *state_;
+  pw_thread_loop_lock(s.loop);
+  s.restarting = true;
+  pw_stream_disconnect(s.stream);
+  const bool connected = s.Connect();
+  s.restarting = false;
+  pw_thread_loop_unlock(s.loop);
+  return connected;
 }
 
 Size FrameStream::FrameSize() const {

@@ -37,6 +37,10 @@ class FrameStream {
   [[nodiscard]] bool UsesDmaBuf() const;
   // Whether the stream has ended (the compositor stopped the share, PipeWire went).
   [[nodiscard]] bool Ended() const;
+  // Leaves the node and follows it again. A compositor sends a frame when the screen
+  // changes and once as a stream starts, and now and then that first one never comes:
+  // on a still screen no frame would come at all, which a new start of the stream mends.
+  bool Reconnect();
   // Waits for a frame later than the `after`th; for start-up and tests only.
   bool WaitForFrame(std::uint64_t after, std::chrono::milliseconds limit) const;
 

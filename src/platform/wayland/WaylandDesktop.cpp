@@ -18,6 +18,12 @@ using wayland::PortalSession;
 constexpr int ButtonLeft = 0x110, ButtonRight = 0x111, ButtonMiddle = 0x112;
 constexpr int KeyLeftControl = 29, Key0 = 11;
 
+// The frames show a move of the pointer, and anything that changed before it, within a
+// frame or two (at thirty a second).
+constexpr std::chrono::milliseconds MoveShownWait{80};
+// A stream's first frame comes within a few frames' time, or not at all.
+constexpr std::chrono::milliseconds FirstFrameWait{1500};
+
 std::uint32_t Milliseconds() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   return std::uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
@@ -32,6 +38,7 @@ struct WaylandDesktop::State {
   std::unique_ptr<wayland::FrameStream> frames;
   PointerWatch pointer;
   bool streamFailed = false;
+  std::chrono::steady_clock::time_point streamStarted;
   bool told = false;
   std::optional<std::chrono::steady_clock::time_point> lastRelease;
 
@@ -45,6 +52,12 @@ struct WaylandDesktop::State {
       frames = wayland::FrameStream::Open(portal.TakePipeWireFd(), portal.Stream().node,
                                           [this](Point at) { pointer.Seen(at, Milliseconds()); });
       streamFailed = !frames;
+      streamStarted = std::chrono::steady_clock::now();
+    }
+    // No first frame after a while on a still screen: the stream starts again.
+    if (frames && frames->Frames() == 0 && std::chrono::steady_clock::now() - streamStarted > FirstFrameWait) {
+      frames->Reconnect();
+      streamStarted = std::chrono::steady_clock::now();
     }
     DesktopAccess access = AccessFor(now);
     if (!access.Ready() && access.state == DesktopAccess::State::Denied && !told) {
@@ -111,8 +124,20 @@ void WaylandDesktop::SetCursorPos(Point screen) { SendMouseMove(screen); }
 bool WaylandDesktop::SendMouseMove(Point screen) {
   State& s = *state_;
   s.WaitForSettle();
-  s.pointer.Sent(screen, Milliseconds());
-  return s.portal.PointerMotionAbsolute(screen.x, screen.y);
+  const bool there = s.pointer.LastSeenAt(screen);
+  const std::uint32_t sentAt = Milliseconds();
+  s.pointer.Sent(screen, sentAt);
+  if (!s.portal.PointerMotionAbsolute(screen.x, screen.y)) return false;
+  // The move returns once the compositor has shown it: the frames show the pointer come
+  // there, or, where they do not (no pointer in the frames, or a hidden one), a frame
+  // or two's time has passed, in which the compositor sends what changed on the screen
+  // before the move. What is read then to decide on a click is not a frame from
+  // before a window opened over the point.
+  if (!s.frames || there) return true;
+  const auto deadline = std::chrono::steady_clock::now() + MoveShownWait;
+  while (!s.pointer.SeenComeTo(screen, sentAt) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
 }
 
 bool WaylandDesktop::SendMouseButton(MouseButton button, bool down) {

@@ -48,6 +48,9 @@ class WaylandDesktop final : public SharedScreenDesktopBase {
   [[nodiscard]] Point CursorPos() const override;
   // A portal cannot place the pointer without an event: a synthetic move.
   void SetCursorPos(Point screen) override;
+  // Returns once the frames show the pointer come to its new place, or after a frame or
+  // two's time where they do not show it: the newest frame is then no older than the
+  // move.
   bool SendMouseMove(Point screen) override;
   bool SendMouseButton(MouseButton button, bool down) override;
   bool SendKey(Key key, bool down) override;

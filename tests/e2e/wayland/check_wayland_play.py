@@ -254,6 +254,10 @@ def case_window():
             compare(window.counters(), page, "the window, after the cover")
     finally:
         window.stop()
+        if failures:
+            shown = [line for line in window.lines if not line.startswith("line 1: ")]
+            print("the window's output but the elapsed time, at the end:\n  " +
+                  "\n  ".join(shown[-60:] + window.errors[-20:]))
         if cover:
             cover.close()
         if browser:
