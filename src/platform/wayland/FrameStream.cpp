@@ -102,11 +102,13 @@ const spa_pod* BuffersParam(spa_pod_builder& b, bool dmabuf) {
   spa_pod_frame object{}, choice{};
   spa_pod_builder_push_object(&b, &object, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers);
   // One buffer is always held back as the newest frame, and the compositor draws into
-  // the others; every one of them is a whole frame mapped into this process, so few.
+  // the others. Where it finds none free it drops the frame, and on a screen that then
+  // stays still the last change never comes (measured with three: one frame in five
+  // lost); every buffer is a whole frame mapped into this process, so not many more.
   spa_pod_builder_prop(&b, SPA_PARAM_BUFFERS_buffers, 0);
   spa_pod_builder_push_choice(&b, &choice, SPA_CHOICE_Range, 0);
-  spa_pod_builder_int(&b, 3);
-  spa_pod_builder_int(&b, 3);
+  spa_pod_builder_int(&b, 6);
+  spa_pod_builder_int(&b, 4);
   spa_pod_builder_int(&b, 16);
   spa_pod_builder_pop(&b, &choice);
   spa_pod_builder_add(&b, SPA_PARAM_BUFFERS_blocks, SPA_POD_Int(1), 0);
