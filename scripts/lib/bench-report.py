@@ -114,8 +114,9 @@ capture_800p, capture_wayland = capture_ms("capture-800p.txt", "shm"), capture_m
 if capture_wayland is not None or idle("search", "wayland"):
     print("1280 x 800, X11 beside Wayland:")
     if capture_800p is not None or capture_wayland is not None:
-        print(f"  one capture of the whole screen: X11 (MIT-SHM) {capture_800p if capture_800p is not None else float('nan'):.2f} ms, "
-              f"Wayland (a copy of the newest frame) {capture_wayland if capture_wayland is not None else float('nan'):.2f} ms")
+        nan = float("nan")
+        print(f"  one capture of the whole screen: X11 (MIT-SHM) {nan if capture_800p is None else capture_800p:.2f} ms,"
+              f" Wayland (a copy of the newest frame) {nan if capture_wayland is None else capture_wayland:.2f} ms")
     print(f"  {'state':10} {'X11 CPU %':>10} {'Wayland CPU %':>14} {'X11 peak MB':>12} {'Wayland peak MB':>16}")
     for state in ("search", "monitor"):
         x11, wl = idle(state, "800p"), idle(state, "wayland")

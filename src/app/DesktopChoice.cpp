@@ -10,7 +10,8 @@ namespace zelbo {
 namespace {
 
 DesktopKind& Chosen() {
-  static DesktopKind kind = ChooseDesktop(std::nullopt, std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
+  static DesktopKind kind =
+      ChooseDesktop(std::nullopt, std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE"));
   return kind;
 }
 

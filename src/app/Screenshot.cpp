@@ -21,7 +21,8 @@ int RunScreenshot(int argc, char** argv) {
   if (!desktop) return 2;
   // On Wayland the screen is there once the user has allowed the share.
   DesktopAccess access = desktop->Access();
-  if (access.state == DesktopAccess::State::Waiting) std::fprintf(stderr, "zelbo screenshot: %s\n", access.text.c_str());
+  if (access.state == DesktopAccess::State::Waiting)
+    std::fprintf(stderr, "zelbo screenshot: %s\n", access.text.c_str());
   for (int i = 0; i < 6000 && access.state == DesktopAccess::State::Waiting; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     access = desktop->Access();

@@ -42,7 +42,8 @@ TEST(DesktopChoice, TheOptionIsTakenOutWhereverItIs) {
       {{"zelbo", "--autoplay"}, true, std::nullopt, {"zelbo", "--autoplay"}},
       {{"zelbo", "--desktop", "wayland", "--verbose"}, true, DesktopKind::Wayland, {"zelbo", "--verbose"}},
       {{"zelbo", "run", "--autoplay", "--desktop=x11"}, true, DesktopKind::X11, {"zelbo", "run", "--autoplay"}},
-      {{"zelbo", "screenshot", "--desktop", "x11", "shot.png"}, true, DesktopKind::X11, {"zelbo", "screenshot", "shot.png"}},
+      {{"zelbo", "screenshot", "--desktop", "x11", "shot.png"}, true, DesktopKind::X11,
+       {"zelbo", "screenshot", "shot.png"}},
       // The last one given counts.
       {{"zelbo", "--desktop=x11", "--desktop", "wayland"}, true, DesktopKind::Wayland, {"zelbo"}},
       {{"zelbo", "--desktop"}, false, std::nullopt, {}},

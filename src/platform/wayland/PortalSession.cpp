@@ -195,7 +195,8 @@ struct PortalSession::Impl {
 
   State Handshake() {
     sd_bus* opened = nullptr;
-    if (const int r = sd_bus_open_user(&opened); r < 0) return Fail(State::Missing, "no session bus: " + std::string(std::strerror(-r)));
+    if (const int r = sd_bus_open_user(&opened); r < 0)
+      return Fail(State::Missing, "no session bus: " + std::string(std::strerror(-r)));
     bus.reset(opened);
     const char* unique = nullptr;
     if (sd_bus_get_unique_name(bus.get(), &unique) < 0 || unique == nullptr)
@@ -314,7 +315,8 @@ struct PortalSession::Impl {
     sd_bus_message* call = nullptr;
     int r = sd_bus_message_new_method_call(bus.get(), &call, options.service.c_str(), PortalPath, interface, method);
     MessagePtr owned(call);
-    if (r >= 0 && std::strcmp(method, "CreateSession") != 0) r = sd_bus_message_append(call, "o", sessionHandle.c_str());
+    if (r >= 0 && std::strcmp(method, "CreateSession") != 0)
+      r = sd_bus_message_append(call, "o", sessionHandle.c_str());
     if (r >= 0 && std::strcmp(method, "Start") == 0) r = sd_bus_message_append(call, "s", "");
     if (r >= 0) r = sd_bus_message_open_container(call, 'a', "{sv}");
     if (r >= 0) r = sd_bus_message_append(call, "{sv}", "handle_token", "s", token.c_str());
@@ -358,7 +360,8 @@ struct PortalSession::Impl {
       if (r > 0) continue;
       int timeout = -1;
       if (limit) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
         if (left.count() <= 0) return false;
         timeout = int(left.count());
       }
