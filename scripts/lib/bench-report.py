@@ -102,6 +102,30 @@ for state, label in idle_rows:
     else:
         print(f"{state:10} {label:8} {now['cpu_percent']:16.3f} {now['peak_rss_mb']:17.1f}{note}")
 
+# Wayland beside X11 on screens of 1280 x 800: one capture of the whole screen, and the
+# console program searching and monitoring.
+def capture_ms(name, kind):
+    path = folder / name
+    m = re.search(kind + r"\S*\s+(?:\([^)]*\)\s+)?median ([\d.]+) ms", path.read_text()) if path.exists() else None
+    return float(m[1]) if m else None
+
+
+capture_800p, capture_wayland = capture_ms("capture-800p.txt", "shm"), capture_ms("capture-wayland.txt", "wayland")
+if capture_wayland is not None or idle("search", "wayland"):
+    print("1280 x 800, X11 beside Wayland:")
+    if capture_800p is not None or capture_wayland is not None:
+        nan = float("nan")
+        print(f"  one capture of the whole screen: X11 (MIT-SHM) {nan if capture_800p is None else capture_800p:.2f} ms,"
+              f" Wayland (a copy of the newest frame) {nan if capture_wayland is None else capture_wayland:.2f} ms")
+    print(f"  {'state':10} {'X11 CPU %':>10} {'Wayland CPU %':>14} {'X11 peak MB':>12} {'Wayland peak MB':>16}")
+    for state in ("search", "monitor"):
+        x11, wl = idle(state, "800p"), idle(state, "wayland")
+        note = ""
+        if state == "monitor" and not (located(state, "800p") and located(state, "wayland")):
+            note = " (the game was not located on both: not a monitoring figure)"
+        print(f"  {state:10} {x11.get('cpu_percent', float('nan')):10.3f} {wl.get('cpu_percent', float('nan')):14.3f} "
+              f"{x11.get('peak_rss_mb', float('nan')):12.1f} {wl.get('peak_rss_mb', float('nan')):16.1f}{note}")
+
 paint = json.loads((folder / "first-paint.json").read_text()) if (folder / "first-paint.json").exists() else {}
 if paint:
     print(f"the window's first paint after its start: median {paint['median_ms']:.0f} ms of "
@@ -176,6 +200,15 @@ result = {
     # The window with its news strip scrolling.
     "ticker_short_cpu_percent": ticker.get("short", {}).get("cpu_percent"),
     "ticker_60kb_cpu_percent": ticker.get("60 KB", {}).get("cpu_percent"),
+    # X11 and Wayland at 1280 x 800.
+    "capture_800p_shm_ms": capture_800p,
+    "wayland_capture_ms": capture_wayland,
+    "search_cpu_percent_800p": idle("search", "800p").get("cpu_percent"),
+    "monitor_cpu_percent_800p": idle("monitor", "800p").get("cpu_percent"),
+    "wayland_search_cpu_percent": idle("search", "wayland").get("cpu_percent"),
+    "wayland_monitor_cpu_percent": idle("monitor", "wayland").get("cpu_percent"),
+    "wayland_search_peak_rss_mb": idle("search", "wayland").get("peak_rss_mb"),
+    "wayland_monitor_peak_rss_mb": idle("monitor", "wayland").get("peak_rss_mb"),
     "windows_console_cpu_percent": windows["console"].get("cpu_percent"),
     "windows_window_cpu_percent": windows["window"].get("cpu_percent"),
     "windows_first_paint_ms": windows["first-paint"].get("median_ms"),

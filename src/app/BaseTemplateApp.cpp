@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/DesktopChoice.h"
 #include "app/SingleInstance.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -61,7 +62,28 @@ bool CBaseTemplateApp::InitInstance(Platform& platform, const MainWindowOptions&
   return false;
 }
 
+namespace {
+
+// The window on Wayland is a Wayland client itself (qt6-wayland), unless the user told Qt
+// otherwise. The share is asked for as the window opens; its state line says what
+// the dialog waits for.
+int RunWaylandWindow(int argc, char** argv, const MainWindowOptions& options) {
+  std::unique_ptr<Platform> desktop = OpenChosenDesktop("zelbo");
+  if (!desktop) return 2;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "wayland");
+  int qtArgc = argc > 0 ? 1 : 0;
+  CBaseTemplateApp app(qtArgc, argv);
+  app.InitInstance(*desktop, options);
+  return app.ExitStatus();
+}
+
+}  // namespace
+
 int RunWindow(int argc, char** argv, const MainWindowOptions& options) {
+  if (ChosenDesktop() == DesktopKind::Wayland) return RunWaylandWindow(argc, argv, options);
+  // An X11 desktop asked for in a Wayland session: the window joins it there, so that
+  // the search knows it as the assistant's own.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
   // Opened first: without a display the window toolkit would end the process instead.
   std::unique_ptr<X11Desktop> desktop = X11Desktop::Open();
   if (!desktop) {

@@ -2,8 +2,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QSoundEffect>
 #include <QSystemTrayIcon>
@@ -50,7 +52,9 @@ class CBaseTemplateDlg::Status final : public StatusSink {
 
   void SetStatusText(int line, const std::string& text) override {
     Show(line, lines_.Write(line, text, Now()));
-    if (line == StateLine && text == MonitoringGameText) window_.PressAutoPlayWhenFound();
+    if (line != StateLine) return;
+    if (text == MonitoringGameText) window_.PressAutoPlayWhenFound();
+    window_.TellDesktopOnce();
   }
   void SetAutoPlayLook(bool running) override {
     window_.CSkinDialog::SetAutoPlayLook(running);
@@ -101,7 +105,11 @@ CBaseTemplateDlg::CBaseTemplateDlg(Platform& platform, MainWindowOptions options
                                                  programFolder_);
   timers_.Attach(*controller_);
 
-  setWindowTitle(QString::fromLatin1(window::MainWindowTitle));
+  // On Wayland Qt draws the caption itself, centred over the whole width and cut at both
+  // ends where it is wider than the space between the icon and the buttons, as the full
+  // title is on a window of the skin's width: there the program's name stands in for it.
+  const bool drawnByQt = QGuiApplication::platformName() == QLatin1String("wayland");
+  setWindowTitle(drawnByQt ? QStringLiteral("Zelbo") : QString::fromLatin1(window::MainWindowTitle));
   // A window of its own with a caption, a system menu and a minimise box; no maximise.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -347,6 +355,34 @@ void CBaseTemplateDlg::PressAutoPlayWhenFound() {
   autoPlayPressed_ = true;
   // Pressed from the event loop, as a user would, not from inside the search.
   QTimer::singleShot(0, this, [this] { autoPlayButton.click(); });
+}
+
+void CBaseTemplateDlg::TellDesktopOnce() {
+  const DesktopAccess access = platform_.Access();
+  if (access.state == DesktopAccess::State::Denied && !desktopDeniedTold_) {
+    // The state line has room for a few words only: the rest, with what to do, beside it.
+    desktopDeniedTold_ = true;
+    QString detail = QString::fromStdString(access.detail);
+    if (!detail.isEmpty()) detail[0] = detail[0].toUpper();
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Screen share"), detail, QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setObjectName(QStringLiteral("desktopDenied"));
+    box->show();
+    status_->Print("message: " + access.text + ": " + access.detail);
+  }
+  // A Wayland client cannot keep itself above other windows (the option does nothing)
+  // nor say where it opens (move() is ignored); rather than fail silently, the window
+  // says so, one fact after the other. Not while the share's dialog waits, whose
+  // request a notice would hide.
+  if (windowLimitsTold_ || !access.Ready() || QGuiApplication::platformName() != QLatin1String("wayland")) return;
+  windowLimitsTold_ = true;
+  if (!settings_.alwaysOnTop) {
+    status_->Notice(window::WaylandPlacedNotice);
+    return;
+  }
+  status_->Notice(window::WaylandNotOnTopNotice);
+  QTimer::singleShot(window::NoticeShownFor + std::chrono::seconds(1), this,
+                     [this] { status_->Notice(window::WaylandPlacedNotice); });
 }
 
 void CBaseTemplateDlg::HideToTray() {

@@ -104,6 +104,11 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   void PlayStartSound();
   void StartTicker();
   void PressAutoPlayWhenFound();
+  // What the desktop's state means for the window, each said once: where it keeps
+  // always-on-top and the window's place to itself (Wayland), notices in the state
+  // line once the screen share's dialog is answered; a share that cannot be had, in a
+  // message beside the window with what to do.
+  void TellDesktopOnce();
   // Ends the window, and with it the program, also from the tray.
   void Close();
 
@@ -131,6 +136,8 @@ class CBaseTemplateDlg final : public ui::CSkinDialog {
   QString startSound_;
   bool inTray_ = false;
   bool trayMissingTold_ = false;
+  bool windowLimitsTold_ = false;
+  bool desktopDeniedTold_ = false;
   bool tickerWanted_ = true;
   bool autoPlayPressed_ = false;
   bool painted_ = false;

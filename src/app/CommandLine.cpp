@@ -27,7 +27,12 @@ const char* const Description =
     "                   play against the real desktop without the window: prints the\n"
     "                   status lines as they change and the counters at the end;\n"
     "                   --autoplay plays once the game is found, --hint shows hints\n"
-    "  screenshot FILE  save the screen as the assistant captures it";
+    "  screenshot FILE  save the screen as the assistant captures it\n"
+    "\n"
+    "The window and the commands play on the session's desktop: on Wayland through the\n"
+    "desktop's screen-share portal (the desktop asks once per start), otherwise on X11.\n"
+    "  --desktop x11|wayland\n"
+    "                   play on that desktop instead";
 
 }  // namespace
 

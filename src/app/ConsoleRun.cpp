@@ -98,14 +98,22 @@ int RunConsoleOn(ConsoleLoop& loop, int argc, char** argv) {
 
   Random random(std::uint32_t(std::chrono::system_clock::now().time_since_epoch().count()));
   DebugLog log(programFolder / DebugLogFileName);
-  ConsoleStatus status(hints);
-  PlayController controller(*desktop, loop.Pump(), loop.Timers(), status, settings, random, log, programFolder);
+  ConsoleStatus statusLines(hints);
+  PlayController controller(*desktop, loop.Pump(), loop.Timers(), statusLines, settings, random, log, programFolder);
   loop.Attach(controller);
   controller.Start();
 
   bool started = false;
+  int status = 0;
   loop.Run(
       [&] {
+        // A share the user refused (Wayland) is not asked again: the run ends, saying so.
+        if (const DesktopAccess access = desktop->Access(); access.state == DesktopAccess::State::Denied) {
+          statusLines.SetStatusText(StateLine, access.text);
+          status = 1;
+          loop.Quit();
+          return;
+        }
         if (autoplay && !started && controller.Game().IsLocated()) {
           started = true;
           controller.ToggleAutoPlay();
@@ -118,9 +126,9 @@ int RunConsoleOn(ConsoleLoop& loop, int argc, char** argv) {
                                       .tokens = controller.Tokens(),
                                       .best = controller.Best(),
                                       .located = controller.Game().IsLocated(),
-                                      .lastState = status.lastState})
+                                      .lastState = statusLines.lastState})
                           .c_str());
-  return 0;
+  return status;
 }
 
 }  // namespace zelbo

@@ -11,7 +11,8 @@
 
 namespace zelbo {
 
-// Arguments after the word "run". Exit status 0, or 2 for bad arguments or no display.
+// Arguments after the word "run". Exit status 0; 1 when the desktop refused to be used (the
+// screen share refused on Wayland); 2 for bad arguments or no display.
 // Each desktop's program defines it, on the event loop it has.
 int RunConsole(int argc, char** argv);
 

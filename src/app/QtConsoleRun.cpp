@@ -1,4 +1,4 @@
-// `zelbo run` on X11, on Qt's event loop.
+// `zelbo run` on X11 or Wayland, on Qt's event loop.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -8,8 +8,8 @@
 #include <cstdio>
 
 #include "app/ConsoleRun.h"
+#include "app/DesktopChoice.h"
 #include "app/QtPlayHost.h"
-#include "platform/x11/X11Desktop.h"
 
 namespace zelbo {
 namespace {
@@ -18,11 +18,7 @@ std::atomic<bool> interrupted{false};
 
 class QtConsoleLoop final : public ConsoleLoop {
  public:
-  std::unique_ptr<Platform> OpenDesktop() override {
-    std::unique_ptr<Platform> desktop = CreateX11Desktop();
-    if (!desktop) std::fprintf(stderr, "zelbo run: cannot open the X display (is DISPLAY set?)\n");
-    return desktop;
-  }
+  std::unique_ptr<Platform> OpenDesktop() override { return OpenChosenDesktop("zelbo run"); }
   TimerHost& Timers() override { return host_; }
   MessagePump& Pump() override { return host_; }
   void Attach(PlayController& controller) override { host_.Attach(controller); }

@@ -3,10 +3,12 @@
 #include <QImage>
 #include <QString>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "app/DesktopChoice.h"
 #include "app/QtImages.h"
-#include "platform/x11/X11Desktop.h"
 
 namespace zelbo {
 
@@ -15,10 +17,19 @@ int RunScreenshot(int argc, char** argv) {
     std::fprintf(stderr, "Usage: zelbo screenshot FILE.png\n");
     return 2;
   }
-  const std::unique_ptr<Platform> desktop = CreateX11Desktop();
-  if (!desktop) {
-    std::fprintf(stderr, "zelbo screenshot: cannot open the X display (is DISPLAY set?)\n");
-    return 2;
+  const std::unique_ptr<Platform> desktop = OpenChosenDesktop("zelbo screenshot");
+  if (!desktop) return 2;
+  // On Wayland the screen is there once the user has allowed the share.
+  DesktopAccess access = desktop->Access();
+  if (access.state == DesktopAccess::State::Waiting)
+    std::fprintf(stderr, "zelbo screenshot: %s\n", access.text.c_str());
+  for (int i = 0; i < 6000 && access.state == DesktopAccess::State::Waiting; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    access = desktop->Access();
+  }
+  if (!access.Ready()) {
+    std::fprintf(stderr, "zelbo screenshot: %s\n", access.text.c_str());
+    return 1;
   }
   const Size screen = desktop->ScreenSize();
   PlatformBitmap capture;

@@ -4,12 +4,16 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "app/BaseTemplateApp.h"
 #include "app/CommandLine.h"
+#include "app/DesktopChoice.h"
 #include "app/ConsoleRun.h"
 #include "app/Inspect.h"
 #include "app/Screenshot.h"
@@ -23,6 +27,22 @@ int main(int argc, char** argv) {
   // from the heap leave it larger at every new window the game is searched in.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
+  // The desktop to play on, for the window and the commands alike.
+  std::vector<std::string> words(argv, argv + argc);
+  std::optional<zelbo::DesktopKind> desktop;
+  std::string error;
+  if (!zelbo::TakeDesktopOption(words, desktop, error)) {
+    std::fprintf(stderr, "zelbo: %s\nTry 'zelbo --help'.\n", error.c_str());
+    return 2;
+  }
+  zelbo::SetDesktopChoice(
+      zelbo::ChooseDesktop(desktop, std::getenv("WAYLAND_DISPLAY"), std::getenv("XDG_SESSION_TYPE")));
+  std::vector<char*> kept;
+  for (std::string& word : words) kept.push_back(word.data());
+  kept.push_back(nullptr);
+  argc = int(words.size());
+  argv = kept.data();
+
   if (argc >= 2 && zelbo::IsConsoleCommand(argv[1])) {
     const std::string command = argv[1];
     if (command == "inspect") return zelbo::RunInspect(argc - 2, argv + 2);

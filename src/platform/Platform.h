@@ -2,7 +2,12 @@
 // The one seam between the portable core and the desktop it runs on. It holds exactly
 // what the game-play and screen-reading code asks of a windowing system: windows and
 // their stacking order, the pointer and keyboard, screen capture and time. Backends:
-// `sim` (an in-memory desktop for tests), `x11` and, later, `win32`.
+// `sim` (an in-memory desktop for tests), `x11`, `win32` and `wayland`.
+//
+// A desktop may know less than this asks. On Wayland a program sees the screen only as
+// the desktop's portals share it, after the user has allowed it: one picture, with no
+// list of the windows on it and no word of the mouse buttons. Such a desktop says so
+// (Access, SeesOtherWindows, SeesButtons), and play keeps its rules by other means.
 //
 // Message pumping and window timers belong to whoever runs the event loop; the core
 // is handed a MessagePump for that, next to the Platform.
@@ -17,6 +22,18 @@
 #include "platform/Types.h"
 
 namespace zelbo {
+
+// Whether the desktop may be looked at and played on. A desktop that asks the user
+// first (the screen-share dialog of Wayland's portals) is not ready until the user has
+// answered, and stays denied after a refusal; `text` then says, in a few words for
+// the state line, what the user is to do, and `detail` says it at length.
+struct DesktopAccess {
+  enum class State { Ready, Waiting, Denied };
+  State state = State::Ready;
+  std::string text;
+  std::string detail;
+  [[nodiscard]] bool Ready() const { return state == State::Ready; }
+};
 
 class Platform {
  public:
@@ -64,6 +81,17 @@ class Platform {
   // them.
   [[nodiscard]] virtual bool IsDialogWindow(WindowHandle window) const;
 
+  // Whether the window list, WindowFromPoint and ForegroundWindow show what covers a
+  // window. False where other programs' windows cannot be seen (Wayland shares the
+  // screen as one picture, listed as the only window): what the screen shows at a point
+  // is then all there is to go by.
+  [[nodiscard]] virtual bool SeesOtherWindows() const { return true; }
+
+  // ---- Access --------------------------------------------------------------------
+
+  // By default a desktop is there to be used.
+  [[nodiscard]] virtual DesktopAccess Access() const { return {}; }
+
   // ---- Pointer and keyboard ------------------------------------------------------
 
   [[nodiscard]] virtual Point CursorPos() const = 0;
@@ -77,6 +105,13 @@ class Platform {
   virtual bool SendKey(Key key, bool down) = 0;
   // Whether a physical button or a key is held at this moment.
   [[nodiscard]] virtual bool IsButtonDown(MouseButton button) const = 0;
+  // Whether IsButtonDown reports the user's buttons. Where it cannot (Wayland's portals
+  // share where the pointer is but not its buttons), IsButtonDown is always false and
+  // UserMovedPointerWithin tells of the user instead.
+  [[nodiscard]] virtual bool SeesButtons() const { return true; }
+  // Whether the user, not a synthetic event, moved the pointer within the last
+  // `milliseconds`. Asked only where SeesButtons is false; false by default.
+  [[nodiscard]] virtual bool UserMovedPointerWithin(std::uint32_t /*milliseconds*/) const { return false; }
   [[nodiscard]] virtual bool IsKeyDown(Key key) const = 0;
   // Whether the user swapped the primary and secondary mouse buttons.
   [[nodiscard]] virtual bool ButtonsSwapped() const = 0;

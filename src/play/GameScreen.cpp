@@ -820,6 +820,31 @@ bool GameScreen::TextShown() {
 
 // ---- Move player -------------------------------------------------------------------
 
+bool GameScreen::StillShown(Point at) {
+  // ClickAt sends a click only where the window under the point is the game's. Where
+  // the desktop cannot say which window that is (Wayland shares the screen as one
+  // picture), the click goes only where the screen, read once the pointer is there,
+  // shows what the state read saw there: the game's button. A window put over it
+  // since, the assistant's own included, shows other pixels, and the button is not
+  // pressed. Both are window pixels, also for a page shown at another size.
+  if (platform_.SeesOtherWindows()) return true;
+  constexpr int Reach = 3;
+  const Rect box{at.x - Reach, at.y - Reach, at.x + Reach, at.y + Reach};
+  const int size = 2 * Reach + 1;
+  Rect window;
+  PlatformBitmap then, now;
+  if (!platform_.GetWindowRect(gameWindow, window) || !screen_.SnapshotWindowPixels(box, then) ||
+      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, size, size, now))
+    return false;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      if (then.GetPixel(x, y) != now.GetPixel(x, y)) {
+        Trace("click at ", at, " held back: the screen no longer shows there what the state read saw");
+        return false;
+      }
+  return true;
+}
+
 bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {
   if (!IsLocated() || input_.IsPrimaryButtonDown() || moves.empty()) return true;
   for (std::size_t i = 0; i < moves.size(); ++i) {
@@ -827,8 +852,9 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!play.singleMove && !IsGameForeground()) break;
     const auto code = std::size_t(moves[i]);
     if (code < clickPoints.size() && code != 3) {
-      const Point at = WindowPoint(clickPoints[code]);
-      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0);
+      const Point click = clickPoints[code];
+      const Point at = WindowPoint(click);
+      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0, [&] { return StillShown(at); });
     }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;

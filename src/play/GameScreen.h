@@ -161,6 +161,10 @@ class GameScreen {
   // The digit of a glyph box that differs in few pixels from one digit's template, for
   // a scaled page, where a row or column of the glyph may be lost or doubled.
   int ReadDigitNearly(const PlatformBitmap& binary);
+  // Whether the screen, read now, still shows around a click point (window pixels) what
+  // the last state read saw there; always true where the desktop tells which window is
+  // under a point. Asked by ClickAt with the pointer on the point, just before the press.
+  bool StillShown(Point at);
   void SendZoomReset();
   template <typename... Parts>
   void Trace(const Parts&... parts);

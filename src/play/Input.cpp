@@ -29,7 +29,8 @@ void SyntheticInput::Press(MouseButton button) {
 }
 
 bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,
-                             std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove) {
+                             std::uint32_t delayBeforeRestore, std::uint32_t delayAfterMove,
+                             const std::function<bool()>& stillThere) {
   if (button != MiddleButton && platform_.ButtonsSwapped()) button = button == PrimaryButton ? 1 : 0;
   if (!platform_.IsWindow(window)) return false;
 
@@ -48,6 +49,10 @@ bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool
   const Point saved = platform_.CursorPos();
   MoveMouseAbsolute(target.x, target.y);
   platform_.Sleep(delayAfterMove);
+  if (stillThere && !stillThere()) {
+    if (restore) MoveMouseAbsolute(saved.x, saved.y);
+    return false;
+  }
   const MouseButton physical = button == PrimaryButton  ? MouseButton::Left
                                : button == MiddleButton ? MouseButton::Middle
                                                         : MouseButton::Right;
@@ -74,6 +79,11 @@ std::uint32_t SyntheticInput::WaitPumping(std::uint32_t milliseconds) {
 }
 
 bool SyntheticInput::IsPrimaryButtonDown() const {
+  // Where the desktop shows where the pointer is but not its buttons (Wayland's portals),
+  // the user moving the pointer is the user at work: play steps aside as for a held
+  // button. Holding still with a button held goes unseen there, so it never stops
+  // AutoPlay.
+  if (!platform_.SeesButtons()) return platform_.UserMovedPointerWithin(UserActivityMs);
   return platform_.IsButtonDown(platform_.ButtonsSwapped() ? MouseButton::Right : MouseButton::Left);
 }
 

@@ -352,7 +352,11 @@ void PlayController::OnTimer(int id) {
       break;
     case SearchTimer:
       timers_.KillTimer(SearchTimer);
-      if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
+      if (const DesktopAccess access = platform_.Access(); !access.Ready()) {
+        // Nothing to look at until the user allows the screen share (Wayland), nor
+        // after a refusal: the state line says what to do.
+        SetLine(StateLine, access.text);
+      } else if (platform_.FindWindow("libBRDlg", "Send Bug Report") == NoWindow) {
         const bool found = gameScreen.IsLocated() || gameScreen.LocateGame();
         if (found && !FoundAtItsSize()) {
           SetLine(StateLine, reason_.cause == NotFoundCause::None ? "Searching for game area" : ReasonText(reason_));

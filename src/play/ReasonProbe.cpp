@@ -665,6 +665,11 @@ NotFoundReason ReasonProbe::Probe(WindowHandle known, WindowHandle searched, con
         return {NotFoundCause::Scaled, match->percent};
       }
     }
+  // A shared screen (Wayland) lists no other windows to measure. The game was found on
+  // it and no more is, at any size: most likely a window lies over it (the page may also
+  // have been scrolled, or the browser closed).
+  if (!platform_.SeesOtherWindows() && known != NoWindow && known == searched && knownArea.Width() > 0)
+    return {NotFoundCause::Covered};
   // However little of the browser a window covers (a dialog, the assistant's own
   // window), over the part of the page where the game was it hides the game.
   if (knownShown && knownArea.Width() > 0 && platform_.GetWindowRect(known, window)) {

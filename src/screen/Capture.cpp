@@ -139,6 +139,13 @@ bool ScreenReader::RetakePagePixels(const Rect& part, const PageGrid& grid, Plat
   return scaledSnapshot_ && TakePagePixels(windowPixels_, windowPixelsAt_, grid, part, out);
 }
 
+bool ScreenReader::SnapshotWindowPixels(const Rect& part, PlatformBitmap& out) const {
+  const PlatformBitmap& pixels = scaledSnapshot_ ? windowPixels_ : SnapshotBitmap;
+  const Point at = scaledSnapshot_ ? windowPixelsAt_ : SnapshotOrigin;
+  if (pixels.IsNull()) return false;
+  return CropBitmap(pixels, part.left - at.x, part.top - at.y, part.right - at.x, part.bottom - at.y, out);
+}
+
 bool ScreenReader::CaptureWholeWindow(WindowHandle window, PlatformBitmap& out) {
   Point origin;
   CaptureWindowPart(window, WholeWindow, out, origin);

@@ -82,6 +82,10 @@ class ScreenReader {
   // off, for a tile of the page drawn apart). False where the snapshot was not of a
   // scaled page.
   bool RetakePagePixels(const Rect& part, const PageGrid& grid, PlatformBitmap& out) const;
+  // The window's pixels behind the last snapshot in `part` (window coordinates, both
+  // ends included): the snapshot's own for a page at its size, the picture of the
+  // screen it was taken from for a scaled page. False where the snapshot holds none.
+  bool SnapshotWindowPixels(const Rect& part, PlatformBitmap& out) const;
   // Whether the last snapshot holds the whole window.
   [[nodiscard]] bool SnapshotIsWhole() const { return snapshotWhole_; }
   // The window's outer rectangle as the screen shows it now, as TakeSnapshot(window)

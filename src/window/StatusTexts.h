@@ -17,6 +17,10 @@ inline constexpr char MainWindowTitle[] = "Murkwell Zelbo 2.4 - Vantro version";
 inline constexpr char TrayTip[] = "Murkwell Zelbo";
 // Minimise to tray where the desktop has no tray: the window stays on the taskbar.
 inline constexpr char NoTrayNotice[] = "No tray here: minimised to the taskbar";
+// On Wayland the desktop alone places windows and decides which stay above others: the
+// window can neither stay on top nor open where it chooses. Each is said once.
+inline constexpr char WaylandNotOnTopNotice[] = "Wayland: not kept on top";
+inline constexpr char WaylandPlacedNotice[] = "Placed by the desktop";
 // How long a notice holds the state line once the window can be seen.
 inline constexpr std::chrono::milliseconds NoticeShownFor{10000};
 

@@ -8,6 +8,11 @@
 //
 // The harness is checked against the desktop itself (the window's own events, its own
 // idea of where it is), never against the backend under test.
+//
+// A desktop may lack a behaviour of the seam (Wayland shows other programs' windows to
+// nobody). Its harness names each one it lacks and why; the test of that behaviour then
+// checks what the backend does instead (platform/SharedScreen.h) and is reported as
+// skipped with the reason, so that every missing behaviour shows in the output.
 
 #include <gtest/gtest.h>
 
@@ -29,6 +34,14 @@ struct WindowButtonEvent {
   MouseButton button = MouseButton::Left;
   Point at;
   bool down = false;
+};
+
+// Behaviours of the seam a desktop may not have.
+enum class Behaviour {
+  WindowList,        // other programs' windows: their stacking, titles, classes; raising one
+  WindowUnderPoint,  // which window lies at a point of the screen
+  ButtonState,       // whether a mouse button is held
+  SwappedButtons,    // whether the user swapped the primary and secondary buttons
 };
 
 struct WindowSpec {
@@ -63,6 +76,11 @@ class Harness {
   // Whether the desktop applies the swap to synthetic button events as it does to the
   // user's; where it does not, says why.
   [[nodiscard]] virtual bool SwapsSyntheticButtons(std::string& /*why*/) const { return true; }
+  // Why the desktop lacks a behaviour; empty where it has it.
+  [[nodiscard]] virtual std::string Lacks(Behaviour) const { return {}; }
+  // Where the window last saw the pointer (client coordinates), where the harness can
+  // tell; it tells nothing by default.
+  [[nodiscard]] virtual std::optional<Point> PointerSeenBy(WindowHandle /*window*/) { return std::nullopt; }
 };
 
 template <typename H>
@@ -78,6 +96,33 @@ class DesktopContract : public ::testing::Test {
   }
 
   Platform& Desktop() { return harness->Desktop(); }
+
+  // The reason the desktop lacks a behaviour, or empty.
+  std::string Lacking(Behaviour behaviour) const { return harness->Lacks(behaviour); }
+
+  // What a desktop without a window list shows instead: one window, the shared screen,
+  // covering the whole screen, always in front, never raised by the program, and found
+  // under every point of the screen.
+  void ExpectOneSharedScreen() {
+    Platform& desktop = Desktop();
+    const auto windows = desktop.TopLevelWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    const WindowHandle screen = windows.front();
+    const Size size = desktop.ScreenSize();
+    Rect rect;
+    ASSERT_TRUE(desktop.GetWindowRect(screen, rect));
+    EXPECT_EQ(rect, (Rect{0, 0, size.width, size.height}));
+    EXPECT_TRUE(desktop.IsWindowVisible(screen));
+    EXPECT_FALSE(desktop.IsMinimised(screen));
+    EXPECT_FALSE(desktop.WindowTitle(screen).empty());
+    EXPECT_EQ(desktop.ForegroundWindow(), screen);
+    EXPECT_FALSE(desktop.SetForegroundWindow(screen));
+    EXPECT_FALSE(desktop.SeesOtherWindows());
+    for (const Point p : {Point{0, 0}, Point{size.width / 2, size.height / 3}, Point{size.width - 1, size.height - 1}})
+      EXPECT_EQ(desktop.WindowFromPoint(p), screen) << p.x << ", " << p.y;
+    EXPECT_NE(desktop.WindowFromPoint({size.width + 5, 0}), screen);
+    EXPECT_EQ(desktop.ParentWindow(screen), NoWindow);
+  }
 
   std::size_t StackIndex(WindowHandle window) {
     const auto windows = Desktop().TopLevelWindows();
@@ -98,6 +143,11 @@ class DesktopContract : public ::testing::Test {
 TYPED_TEST_SUITE_P(DesktopContract);
 
 TYPED_TEST_P(DesktopContract, ListsTopLevelWindowsTopFirstAndRaisesTheForeground) {
+  if (const std::string why = this->Lacking(Behaviour::WindowList); !why.empty()) {
+    this->harness->Open({});
+    this->ExpectOneSharedScreen();
+    GTEST_SKIP() << why;
+  }
   const WindowHandle lower = this->harness->Open({.title = "zelbo lower", .client = {120, 120, 520, 420}});
   const WindowHandle upper = this->harness->Open({.title = "zelbo upper", .client = {300, 200, 700, 500}});
   ASSERT_LT(this->StackIndex(upper), this->StackIndex(lower));
@@ -112,6 +162,11 @@ TYPED_TEST_P(DesktopContract, ListsTopLevelWindowsTopFirstAndRaisesTheForeground
 }
 
 TYPED_TEST_P(DesktopContract, WindowUnderAPointIsTheOneOnTop) {
+  if (const std::string why = this->Lacking(Behaviour::WindowUnderPoint); !why.empty()) {
+    this->harness->Open({});
+    this->ExpectOneSharedScreen();
+    GTEST_SKIP() << why;
+  }
   const WindowHandle lower = this->harness->Open({.title = "zelbo lower", .client = {120, 120, 520, 420}});
   const WindowHandle upper = this->harness->Open({.title = "zelbo upper", .client = {300, 200, 700, 500}});
   const Rect a = this->harness->ClientArea(lower), b = this->harness->ClientArea(upper);
@@ -126,6 +181,11 @@ TYPED_TEST_P(DesktopContract, WindowUnderAPointIsTheOneOnTop) {
 }
 
 TYPED_TEST_P(DesktopContract, TitlesAreReadWhole) {
+  if (const std::string why = this->Lacking(Behaviour::WindowList); !why.empty()) {
+    this->harness->Open({});
+    this->ExpectOneSharedScreen();
+    GTEST_SKIP() << why;
+  }
   std::string title(600, 'x');
   for (std::size_t i = 0; i < title.size(); i += 7) title[i] = char('a' + i % 26);
   const WindowHandle window = this->harness->Open({.title = title});
@@ -170,6 +230,15 @@ TYPED_TEST_P(DesktopContract, MovesArriveWhereSent) {
     this->harness->Settle();
     EXPECT_EQ(this->Desktop().CursorPos(), p) << p.x << ", " << p.y;
   }
+  // Where the harness sees the pointer arrive in a window, it must arrive where sent.
+  const WindowHandle window = this->harness->Open({});
+  const Rect client = this->harness->ClientArea(window);
+  const Point inside{client.left + 23, client.top + 17};
+  ASSERT_TRUE(this->Desktop().SendMouseMove(inside));
+  this->harness->Settle();
+  if (const auto seen = this->harness->PointerSeenBy(window)) {
+    EXPECT_EQ(*seen, (Point{23, 17}));
+  }
   this->Desktop().SetCursorPos({300, 200});
   this->harness->Settle();
   EXPECT_EQ(this->Desktop().CursorPos(), (Point{300, 200}));
@@ -181,9 +250,12 @@ TYPED_TEST_P(DesktopContract, ClicksArriveWhereSentAndButtonsAreHeld) {
   ASSERT_TRUE(this->Desktop().SendMouseMove({client.left + 37, client.top + 21}));
   this->harness->Settle();
 
+  // Where buttons cannot be seen, none is ever held, and the desktop says so.
+  const std::string noButtons = this->Lacking(Behaviour::ButtonState);
+  EXPECT_EQ(this->Desktop().SeesButtons(), noButtons.empty());
   ASSERT_TRUE(this->Desktop().SendMouseButton(MouseButton::Left, true));
   this->harness->Settle();
-  EXPECT_TRUE(this->Desktop().IsButtonDown(MouseButton::Left));
+  EXPECT_EQ(this->Desktop().IsButtonDown(MouseButton::Left), noButtons.empty());
   EXPECT_FALSE(this->Desktop().IsButtonDown(MouseButton::Right));
   ASSERT_TRUE(this->Desktop().SendMouseButton(MouseButton::Left, false));
   this->harness->Settle();
@@ -198,9 +270,14 @@ TYPED_TEST_P(DesktopContract, ClicksArriveWhereSentAndButtonsAreHeld) {
   ASSERT_TRUE(release);
   EXPECT_FALSE(release->down);
   EXPECT_EQ(release->at, (Point{37, 21}));
+  if (!noButtons.empty()) GTEST_SKIP() << "the clicks arrived; whether a button is held is unknown: " << noButtons;
 }
 
 TYPED_TEST_P(DesktopContract, SwappedButtonsAreReportedAndApplied) {
+  if (const std::string why = this->Lacking(Behaviour::SwappedButtons); !why.empty()) {
+    EXPECT_FALSE(this->Desktop().ButtonsSwapped());
+    GTEST_SKIP() << why;
+  }
   const WindowHandle window = this->harness->Open({});
   const Rect client = this->harness->ClientArea(window);
   EXPECT_FALSE(this->Desktop().ButtonsSwapped());
