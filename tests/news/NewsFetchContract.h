@@ -14,6 +14,9 @@
 //   // certificate error ignored, or nothing: the control that shows the platform
 //   // speaks TLS with the test's server.
 //   std::optional<std::string> FetchIgnoringCertificates(const std::string& url);
+//   // Whether the platform's HTTP layer may send a request once more on a connection of
+//   // its own, below the downloader (see AnswersAndTheirResults).
+//   static constexpr bool MayRepeatARequest;
 
 #include <gtest/gtest.h>
 
@@ -136,7 +139,17 @@ TYPED_TEST_P(NewsFetchContract, AnswersAndTheirResults) {
     EXPECT_EQ(outcome.result.error, c.error);
     EXPECT_EQ(outcome.result.body, c.body);
     EXPECT_EQ(outcome.result.status, c.status);
-    EXPECT_EQ(server.Connections() - connectionsBefore, c.connections);
+    // Qt's HTTP layer sends a GET again on a new connection when the server's close
+    // overtakes its reading of the answer (seen for the unannounced body over the cap,
+    // a few times in a hundred under load); the answer and the result stay the same.
+    // The downloader itself never repeats a request.
+    const int connections = server.Connections() - connectionsBefore;
+    if (TypeParam::MayRepeatARequest && c.connections > 0) {
+      EXPECT_GE(connections, c.connections);
+      EXPECT_LE(connections, c.connections + 1);
+    } else {
+      EXPECT_EQ(connections, c.connections);
+    }
   }
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 class QtHarness {
  public:
+  static constexpr bool MayRepeatARequest = true;
   std::unique_ptr<NewsFetch> Make() { return std::make_unique<ui::QtNewsFetch>(); }
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -15,6 +15,7 @@ namespace {
 // The thread's own message loop hands the results over, as the window's will.
 class WinHttpHarness {
  public:
+  static constexpr bool MayRepeatARequest = false;
   std::unique_ptr<NewsFetch> Make() { return std::make_unique<WinHttpNewsFetch>(); }
   bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return win32test::PumpUntil(done, limit);
