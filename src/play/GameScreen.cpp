@@ -845,11 +845,39 @@ bool GameScreen::StillShown(Point at) {
   return true;
 }
 
+bool GameScreen::PageInPlace() {
+  // Moves are clicked a pace apart from one state read. A page zoomed since (the user
+  // pressing Ctrl+0 while the game is played at 125 %) shows the game at another size,
+  // and a point worked out on the old grid lands off its button. At a scale other than
+  // 100 % the anchor the game was found by is read again before each click: it must
+  // show the pixels it showed then, or the moves wait for the next read.
+  if (grid_.Unscaled()) return true;
+  const PlatformBitmap& anchor = screen_.Template(locator_.lastTemplate);
+  const Point centre = locator_.lastMatch;
+  const Rect page{centre.x - anchor.Width() / 2, centre.y - anchor.Height() / 2,
+                  centre.x - anchor.Width() / 2 + anchor.Width() - 1, centre.y - anchor.Height() / 2 + anchor.Height() - 1};
+  const Rect box = grid_.ToWindow(page);
+  Rect window;
+  PlatformBitmap then, now;
+  if (anchor.IsNull() || !screen_.SnapshotWindowPixels(box, then) || !platform_.GetWindowRect(gameWindow, window) ||
+      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, box.Width() + 1, box.Height() + 1, now))
+    return true;
+  for (int y = 0; y <= box.Height(); ++y)
+    for (int x = 0; x <= box.Width(); ++x)
+      if (then.GetPixel(x, y) != now.GetPixel(x, y)) {
+        Trace("moves held back: the page no longer shows the game where the state read saw it at ", grid_.percent,
+              " %");
+        return false;
+      }
+  return true;
+}
+
 bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {
   if (!IsLocated() || input_.IsPrimaryButtonDown() || moves.empty()) return true;
   for (std::size_t i = 0; i < moves.size(); ++i) {
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
+    if (!PageInPlace()) break;
     const auto code = std::size_t(moves[i]);
     if (code < clickPoints.size() && code != 3) {
       const Point click = clickPoints[code];

@@ -165,6 +165,9 @@ class GameScreen {
   // the last state read saw there; always true where the desktop tells which window is
   // under a point. Asked by ClickAt with the pointer on the point, just before the press.
   bool StillShown(Point at);
+  // Whether the game's anchor shows on the screen now what the last state read saw,
+  // for a page played at a scale other than 100 %; always true at 100 %.
+  bool PageInPlace();
   void SendZoomReset();
   template <typename... Parts>
   void Trace(const Parts&... parts);

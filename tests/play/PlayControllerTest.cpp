@@ -474,6 +474,29 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledPlayTest,
                                            ShownAt{165, false}, ShownAt{200, false}, ShownAt{150, true},
                                            ShownAt{200, true}));
 
+// The user zooms the page between 125 and 150 % again and again while the game is
+// played, and at last back to 100 %: moves a pace apart from one read must not land on
+// the page at its new size, and play goes on at each size. (A win shown only while the game was being found again
+// is not seen, as with any fault that hides the game for a moment.)
+TEST_F(PlayControllerTest, ClicksWaitForTheNextReadWhenThePageIsZoomedBetweenMoves) {
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {600, 160}, .percent = 125, .seed = 7});
+  ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == "Monitoring at 125 %"; }, 20000))
+      << host.lines[StateLine];
+  controller->ToggleAutoPlay();
+  // At times of the desktop's own, so that a zoom may come between two moves.
+  std::uint32_t at = 0;
+  for (int flip = 0; flip < 40; ++flip) {
+    at += 3000 + std::uint32_t(flip * 7919 % 2600);
+    desktop.After(at, [this, flip] { game->Zoom(flip == 39 ? 100 : flip % 2 == 0 ? 150 : 125); });
+  }
+  desktop.RunFor(at + 20000);
+  controller->ToggleAutoPlay();
+  desktop.RunFor(10000);
+  EXPECT_EQ(game->StrayClicks(), 0) << "of " << game->Clicks() << " clicks";
+  EXPECT_GE(game->Spins().size(), 20u) << "play did not go on";
+  EXPECT_GE(controller->Spins(), 10);
+}
+
 // What a colour-managed wide-gamut display shows of a page: its sRGB colours
 // re-encoded for Display P3, as the browser converts them for the monitor's profile and
 // a capture of the screen reads them.

@@ -37,6 +37,12 @@ void ScriptedGame::OnInput(const SimEvent& event) {
          int(std::floor((event.position.y - rect.top + 0.5) / factor))});
 }
 
+void ScriptedGame::Zoom(int percent) {
+  options_.percent = percent;
+  page_ = BrowserPage(options_.windowRect.Width() * 100 / percent, options_.windowRect.Height() * 100 / percent);
+  Redraw();
+}
+
 PlatformBitmap ScriptedGame::Shown(const PlatformBitmap& page) const {
   if (options_.percent == 100) return page.Clone();
   return ShownAt(page, options_.windowRect.Width(), options_.windowRect.Height(), options_.percent, options_.smooth);

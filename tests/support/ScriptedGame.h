@@ -52,6 +52,9 @@ class ScriptedGame {
   [[nodiscard]] int Clicks() const { return clicks_; }
   // Clicks that hit nothing of the game.
   [[nodiscard]] int StrayClicks() const { return strayClicks_; }
+  // The user zooms the page: from now on it is shown at `percent`, the game where it
+  // was on the page.
+  void Zoom(int percent);
 
  private:
   enum class Phase { Start, Waiting, Spinning, Banner, Amount };
