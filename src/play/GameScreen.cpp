@@ -820,6 +820,18 @@ bool GameScreen::TextShown() {
 
 // ---- Move player -------------------------------------------------------------------
 
+std::optional<bool> GameScreen::ShownAsRead(const Rect& box) {
+  Rect window;
+  PlatformBitmap then, now;
+  if (!screen_.SnapshotWindowPixels(box, then) || !platform_.GetWindowRect(gameWindow, window) ||
+      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, box.Width() + 1, box.Height() + 1, now))
+    return std::nullopt;
+  for (int y = 0; y <= box.Height(); ++y)
+    for (int x = 0; x <= box.Width(); ++x)
+      if (then.GetPixel(x, y) != now.GetPixel(x, y)) return false;
+  return true;
+}
+
 bool GameScreen::StillShown(Point at) {
   // ClickAt sends a click only where the window under the point is the game's. Where
   // the desktop cannot say which window that is (Wayland shares the screen as one
@@ -829,20 +841,9 @@ bool GameScreen::StillShown(Point at) {
   // pressed. Both are window pixels, also for a page shown at another size.
   if (platform_.SeesOtherWindows()) return true;
   constexpr int Reach = 3;
-  const Rect box{at.x - Reach, at.y - Reach, at.x + Reach, at.y + Reach};
-  const int size = 2 * Reach + 1;
-  Rect window;
-  PlatformBitmap then, now;
-  if (!platform_.GetWindowRect(gameWindow, window) || !screen_.SnapshotWindowPixels(box, then) ||
-      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, size, size, now))
-    return false;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      if (then.GetPixel(x, y) != now.GetPixel(x, y)) {
-        Trace("click at ", at, " held back: the screen no longer shows there what the state read saw");
-        return false;
-      }
-  return true;
+  if (ShownAsRead({at.x - Reach, at.y - Reach, at.x + Reach, at.y + Reach}).value_or(false)) return true;
+  Trace("click at ", at, " held back: the screen no longer shows there what the state read saw");
+  return false;
 }
 
 bool GameScreen::PageInPlace() {
@@ -850,26 +851,16 @@ bool GameScreen::PageInPlace() {
   // pressing Ctrl+0 while the game is played at 125 %) shows the game at another size,
   // and a point worked out on the old grid lands off its button. At a scale other than
   // 100 % the anchor the game was found by is read again before each click: it must
-  // show the pixels it showed then, or the moves wait for the next read.
+  // show the pixels it showed then, or the moves wait for the next read. Where either
+  // cannot be read, the moves go on as before.
   if (grid_.Unscaled()) return true;
   const PlatformBitmap& anchor = screen_.Template(locator_.lastTemplate);
-  const Point centre = locator_.lastMatch;
-  const Rect page{centre.x - anchor.Width() / 2, centre.y - anchor.Height() / 2,
-                  centre.x - anchor.Width() / 2 + anchor.Width() - 1, centre.y - anchor.Height() / 2 + anchor.Height() - 1};
-  const Rect box = grid_.ToWindow(page);
-  Rect window;
-  PlatformBitmap then, now;
-  if (anchor.IsNull() || !screen_.SnapshotWindowPixels(box, then) || !platform_.GetWindowRect(gameWindow, window) ||
-      !platform_.CaptureScreen(window.left + box.left, window.top + box.top, box.Width() + 1, box.Height() + 1, now))
-    return true;
-  for (int y = 0; y <= box.Height(); ++y)
-    for (int x = 0; x <= box.Width(); ++x)
-      if (then.GetPixel(x, y) != now.GetPixel(x, y)) {
-        Trace("moves held back: the page no longer shows the game where the state read saw it at ", grid_.percent,
-              " %");
-        return false;
-      }
-  return true;
+  if (anchor.IsNull()) return true;
+  const Point corner{locator_.lastMatch.x - anchor.Width() / 2, locator_.lastMatch.y - anchor.Height() / 2};
+  const Rect page{corner.x, corner.y, corner.x + anchor.Width() - 1, corner.y + anchor.Height() - 1};
+  if (ShownAsRead(grid_.ToWindow(page)).value_or(true)) return true;
+  Trace("moves held back: the page no longer shows the game where the state read saw it at ", grid_.percent, " %");
+  return false;
 }
 
 bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -168,6 +169,9 @@ class GameScreen {
   // Whether the game's anchor shows on the screen now what the last state read saw,
   // for a page played at a scale other than 100 %; always true at 100 %.
   bool PageInPlace();
+  // Whether the screen shows now, in `box` (window pixels, both ends included), the
+  // pixels behind the last snapshot; nothing where either cannot be read.
+  std::optional<bool> ShownAsRead(const Rect& box);
   void SendZoomReset();
   template <typename... Parts>
   void Trace(const Parts&... parts);
