@@ -871,8 +871,7 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!PageInPlace()) break;
     const auto code = std::size_t(moves[i]);
     if (code < clickPoints.size() && code != 3) {
-      const Point click = clickPoints[code];
-      const Point at = WindowPoint(click);
+      const Point at = WindowPoint(clickPoints[code]);
       input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0, [&] { return StillShown(at); });
     }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
