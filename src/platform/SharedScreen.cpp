@@ -50,6 +50,31 @@ bool SharedScreenDesktopBase::IsBrowserWindow(WindowHandle) const { return false
 
 bool SharedScreenDesktopBase::IsShellWindow(WindowHandle window) const { return window == SharedScreenDesktop; }
 
+bool SharedScreenDesktopBase::SendMouseMove(Point screen) {
+  if (!Shared()) return false;
+  LookAtPointer();
+  // Already shown there: no new place will be shown.
+  const bool there = pointer_.LastSeenAt(screen);
+  const bool watched = pointer_.SeenAny();
+  const std::uint32_t sentAt = TickCount();
+  pointer_.Sent(screen, sentAt);
+  if (!MovePointer(screen)) return false;
+  if (there) return true;
+  for (;;) {
+    LookAtPointer();
+    if (pointer_.SeenComeTo(screen, sentAt)) return true;
+    const std::uint32_t waited = TickCount() - sentAt;
+    if (!watched && waited >= MoveShownWaitMs) return true;
+    if (waited >= MoveShownLimitMs) return false;
+    Sleep(1);
+  }
+}
+
+bool SharedScreenDesktopBase::UserMovedPointerWithin(std::uint32_t milliseconds) const {
+  LookAtPointer();
+  return pointer_.UserMovedWithin(milliseconds, TickCount());
+}
+
 bool SharedScreenDesktopBase::IsButtonDown(MouseButton) const { return false; }
 
 bool SharedScreenDesktopBase::IsKeyDown(Key) const { return false; }
@@ -97,6 +122,11 @@ bool PointerWatch::LastSeenAt(Point at) const {
 bool PointerWatch::SeenComeTo(Point at, std::uint32_t since) const {
   std::lock_guard lock(mutex_);
   return seenAny_ && seen_ == at && std::int32_t(seenCameAt_ - since) >= 0;
+}
+
+bool PointerWatch::SeenAny() const {
+  std::lock_guard lock(mutex_);
+  return seenAny_;
 }
 
 bool PointerWatch::Last(Point& at) const {

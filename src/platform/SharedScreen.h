@@ -24,6 +24,46 @@ inline constexpr WindowHandle SharedScreenWindow = 2;
 // The shared screen's title; its class is empty.
 inline constexpr char SharedScreenTitle[] = "Shared screen";
 
+// Tells the user's pointer moves from the program's own where a desktop shows only
+// where the pointer is. A position seen that no recent synthetic move of ours put it
+// at is the user's. Safe to use from two threads (the frames come on their own).
+class PointerWatch {
+ public:
+  // The program moved the pointer to `to` at `now` (milliseconds).
+  void Sent(Point to, std::uint32_t now);
+  // The desktop showed the pointer at `at` at `now`.
+  void Seen(Point at, std::uint32_t now);
+  // Whether the user moved the pointer within `milliseconds` before `now`.
+  [[nodiscard]] bool UserMovedWithin(std::uint32_t milliseconds, std::uint32_t now) const;
+  // Where the pointer was last seen or sent; false before either.
+  bool Last(Point& at) const;
+  // Whether the desktop last showed the pointer at `at`, and whether it showed it come
+  // there at `since` or later.
+  [[nodiscard]] bool LastSeenAt(Point at) const;
+  [[nodiscard]] bool SeenComeTo(Point at, std::uint32_t since) const;
+  // Whether the desktop has shown the pointer at all.
+  [[nodiscard]] bool SeenAny() const;
+
+ private:
+  struct Move {
+    Point to;
+    std::uint32_t at = 0;
+  };
+  // A position shown this long after a move of ours may still be on its way.
+  static constexpr std::uint32_t OwnMoveMs = 500;
+
+  mutable std::mutex mutex_;
+  std::array<Move, 4> sent_{};
+  std::size_t sentCount_ = 0;
+  bool seenAny_ = false;
+  Point seen_{};
+  std::uint32_t seenCameAt_ = 0;
+  bool lastKnown_ = false;
+  Point last_{};
+  bool userMoved_ = false;
+  std::uint32_t userMovedAt_ = 0;
+};
+
 class SharedScreenDesktopBase : public Platform {
  public:
   // ---- Windows: the shared screen, once the user has allowed it ------------------------
@@ -54,6 +94,25 @@ class SharedScreenDesktopBase : public Platform {
   [[nodiscard]] bool IsShellWindow(WindowHandle window) const override;
   [[nodiscard]] bool SeesOtherWindows() const override { return false; }
 
+  // ---- Pointer and keyboard ---------------------------------------------------------------
+
+  // Moves the pointer and returns once the share has shown it come there. A picture of
+  // the screen is drawn after whatever waited to be drawn when the pointer moved, and
+  // the pointer's new place comes with it, or on its own where nothing waited: so once
+  // the pointer is seen on a point, the newest picture shows what lay under it then, a
+  // window opened over it a moment before included (the desktop takes input there at
+  // once, and may draw it a good while later when it is busy). False when the move
+  // could not be sent, or the share has shown the pointer before but does not show it
+  // come within MoveShownLimitMs: what the point shows is not known then, and no button
+  // may be pressed there. A share that has never shown the pointer (no pointer in its
+  // pictures) is given a frame or two's time instead.
+  bool SendMouseMove(Point screen) final;
+  void SetCursorPos(Point screen) final { SendMouseMove(screen); }
+  [[nodiscard]] bool UserMovedPointerWithin(std::uint32_t milliseconds) const final;
+
+  static constexpr std::uint32_t MoveShownWaitMs = 80;
+  static constexpr std::uint32_t MoveShownLimitMs = 1000;
+
   // ---- Pointer and keyboard: what is not known -------------------------------------------
 
   [[nodiscard]] bool IsButtonDown(MouseButton button) const override;
@@ -68,44 +127,14 @@ class SharedScreenDesktopBase : public Platform {
  protected:
   // Whether the user has allowed the share and it still runs.
   [[nodiscard]] bool Shared() const { return Access().Ready(); }
-};
+  // Sends one synthetic move; whether it went.
+  virtual bool MovePointer(Point screen) = 0;
+  // Brings the pointer's place as the share shows it up to date, where the desktop is
+  // asked for it rather than telling it.
+  virtual void LookAtPointer() const {}
 
-// Tells the user's pointer moves from the program's own where a desktop shows only
-// where the pointer is. A position seen that no recent synthetic move of ours put it
-// at is the user's. Safe to use from two threads (the frames come on their own).
-class PointerWatch {
- public:
-  // The program moved the pointer to `to` at `now` (milliseconds).
-  void Sent(Point to, std::uint32_t now);
-  // The desktop showed the pointer at `at` at `now`.
-  void Seen(Point at, std::uint32_t now);
-  // Whether the user moved the pointer within `milliseconds` before `now`.
-  [[nodiscard]] bool UserMovedWithin(std::uint32_t milliseconds, std::uint32_t now) const;
-  // Where the pointer was last seen or sent; false before either.
-  bool Last(Point& at) const;
-  // Whether the desktop last showed the pointer at `at`, and whether it showed it come
-  // there at `since` or later.
-  [[nodiscard]] bool LastSeenAt(Point at) const;
-  [[nodiscard]] bool SeenComeTo(Point at, std::uint32_t since) const;
-
- private:
-  struct Move {
-    Point to;
-    std::uint32_t at = 0;
-  };
-  // A position shown this long after a move of ours may still be on its way.
-  static constexpr std::uint32_t OwnMoveMs = 500;
-
-  mutable std::mutex mutex_;
-  std::array<Move, 4> sent_{};
-  std::size_t sentCount_ = 0;
-  bool seenAny_ = false;
-  Point seen_{};
-  std::uint32_t seenCameAt_ = 0;
-  bool lastKnown_ = false;
-  Point last_{};
-  bool userMoved_ = false;
-  std::uint32_t userMovedAt_ = 0;
+  // Where the share has shown the pointer, and where the program sent it.
+  mutable PointerWatch pointer_;
 };
 
 }  // namespace zelbo

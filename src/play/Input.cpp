@@ -47,9 +47,15 @@ bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool
   }
 
   const Point saved = platform_.CursorPos();
-  MoveMouseAbsolute(target.x, target.y);
-  platform_.Sleep(delayAfterMove);
-  if (stillThere && !stillThere()) {
+  // A move not made, or not shown where the desktop shows only pictures: what lies
+  // under the point is not known, so nothing is pressed there.
+  const bool moved = MoveMouseAbsolute(target.x, target.y) == 1;
+  if (!moved && log_) {
+    log_->WriteDebugLog("click skipped at (" + std::to_string(target.x) + ", " + std::to_string(target.y) +
+                        "): the pointer was not seen come there");
+  }
+  if (moved) platform_.Sleep(delayAfterMove);
+  if (!moved || (stillThere && !stillThere())) {
     if (restore) MoveMouseAbsolute(saved.x, saved.y);
     return false;
   }

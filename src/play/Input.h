@@ -31,8 +31,9 @@ class SyntheticInput {
   int MoveMouseAbsolute(int x, int y);
   // Moves to a window point, presses and releases a button (0 is always the user's
   // primary button) and optionally puts the pointer back. False when the window no
-  // longer exists, or when the point shows another window than this one (nothing is
-  // sent then, so play never clicks into another program). `stillThere`, when given,
+  // longer exists, when the point shows another window than this one, or when the move
+  // could not be made or seen made (nothing is pressed then, so play never clicks into
+  // another program). `stillThere`, when given,
   // has the last word once the pointer is on the point: false, and no button is
   // pressed (the pointer goes back all the same).
   bool ClickAt(WindowHandle window, int x, int y, int button, bool restore, bool doubleClick,

@@ -154,6 +154,49 @@ TEST_F(SharedScreenPlayTest, AClickIsHeldBackWhereAWindowCameOverTheButtonSinceT
   EXPECT_EQ(game->StrayClicks(), 0);
 }
 
+TEST_F(SharedScreenPlayTest, NoButtonIsPressedUntilThePicturesShowThePointerOnThePoint) {
+  // A busy desktop takes input at once and draws a good while later: a window opened
+  // over the Spin button as a BetOne lands takes clicks at once, while the shared
+  // pictures still show the game there. Nothing may be pressed on the strength of
+  // those pictures.
+  settings.betMax = false;
+  settings.betValue = 3;
+  Open();
+  Allow();
+  RunUntilMonitoring();
+  const Point spin = OnScreen(Spin);
+  const Rect cover{spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  WindowHandle window = NoWindow;
+  std::size_t opened = 0;
+  desktop.AddInputListener([&](const SimEvent& e) {
+    if (window != NoWindow || e.kind != SimEventKind::Button || e.down) return;
+    const Point betOne = OnScreen(BetOne);
+    if (std::abs(e.position.x - betOne.x) > 1 || std::abs(e.position.y - betOne.y) > 1) return;
+    desktop.After(1, [&] {
+      shared.HoldPictures(true);
+      window = desktop.AddWindow({.title = "Mail", .rect = cover});
+      opened = desktop.Events().size();
+    });
+  });
+  controller->ToggleAutoPlay();
+  ASSERT_TRUE(desktop.RunUntil([&] { return window != NoWindow; }, 20000));
+  desktop.RunFor(6000);
+  EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window the pictures did not show yet";
+  EXPECT_TRUE(controller->Running());
+
+  // Drawn at last: the window is seen over the button, and play waits for it.
+  shared.HoldPictures(false);
+  desktop.RunFor(6000);
+  EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window over the game";
+  EXPECT_EQ(game->Spins().size(), 0u);
+
+  desktop.Close(window);
+  const std::size_t closed = desktop.Events().size();
+  ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
+  EXPECT_GT(PressesIn({spin.x - 1, spin.y - 1, spin.x + 2, spin.y + 2}, closed), 0u);
+  EXPECT_EQ(game->StrayClicks(), 0);
+}
+
 TEST_F(SharedScreenPlayTest, AGameCoveredWholeIsNamedAndPlayGoesOnOnceUncovered) {
   Open();
   Allow();

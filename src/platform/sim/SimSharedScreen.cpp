@@ -1,24 +1,23 @@
 #include "platform/sim/SimSharedScreen.h"
 
+#include "screen/Capture.h"
+
 namespace zelbo {
 
-void SimSharedScreen::Look() const { pointer_.Seen(desktop_.CursorPos(), desktop_.TickCount()); }
+void SimSharedScreen::HoldPictures(bool hold) {
+  held_ = {};
+  if (!hold) return;
+  const Size size = desktop_.ScreenSize();
+  desktop_.CaptureScreen(0, 0, size.width, size.height, held_);
+}
+
+void SimSharedScreen::LookAtPointer() const {
+  if (held_.IsNull()) pointer_.Seen(desktop_.CursorPos(), desktop_.TickCount());
+}
 
 Point SimSharedScreen::CursorPos() const {
-  Look();
+  LookAtPointer();
   return desktop_.CursorPos();
-}
-
-void SimSharedScreen::SetCursorPos(Point screen) {
-  // A portal has no way to put the pointer anywhere but a synthetic move.
-  SendMouseMove(screen);
-}
-
-bool SimSharedScreen::SendMouseMove(Point screen) {
-  if (!Shared()) return false;
-  Look();
-  pointer_.Sent(screen, desktop_.TickCount());
-  return desktop_.SendMouseMove(screen);
 }
 
 bool SimSharedScreen::SendMouseButton(MouseButton button, bool down) {
@@ -27,13 +26,10 @@ bool SimSharedScreen::SendMouseButton(MouseButton button, bool down) {
 
 bool SimSharedScreen::SendKey(Key key, bool down) { return Shared() && desktop_.SendKey(key, down); }
 
-bool SimSharedScreen::UserMovedPointerWithin(std::uint32_t milliseconds) const {
-  Look();
-  return pointer_.UserMovedWithin(milliseconds, desktop_.TickCount());
-}
-
 bool SimSharedScreen::CaptureScreen(int left, int top, int width, int height, PlatformBitmap& out) {
-  return Shared() && desktop_.CaptureScreen(left, top, width, height, out);
+  if (!Shared()) return false;
+  if (held_.IsNull()) return desktop_.CaptureScreen(left, top, width, height, out);
+  return CropBitmap(held_, left, top, left + width - 1, top + height - 1, out);
 }
 
 }  // namespace zelbo

@@ -3,7 +3,8 @@
 // on a SimDesktop are composed into one picture, which is all this desktop shows, and
 // the pointer is seen but not its buttons. Input, capture and time go to the SimDesktop
 // underneath, whose control side a test keeps using. Until the test says the user
-// allowed the share, the desktop is waiting for it.
+// allowed the share, the desktop is waiting for it. A test may hold the pictures back,
+// as a busy desktop does that takes input at once and draws a good while later.
 
 #include <string>
 
@@ -20,12 +21,13 @@ class SimSharedScreen final : public SharedScreenDesktopBase {
   void SetAccess(DesktopAccess access) { access_ = std::move(access); }
   [[nodiscard]] DesktopAccess Access() const override { return access_; }
 
+  // While held, the share shows the screen as it was when the hold began, and the
+  // pointer where it was then; input still reaches the desktop underneath.
+  void HoldPictures(bool hold);
+
   [[nodiscard]] Point CursorPos() const override;
-  void SetCursorPos(Point screen) override;
-  bool SendMouseMove(Point screen) override;
   bool SendMouseButton(MouseButton button, bool down) override;
   bool SendKey(Key key, bool down) override;
-  [[nodiscard]] bool UserMovedPointerWithin(std::uint32_t milliseconds) const override;
   [[nodiscard]] Size ScreenSize() const override { return desktop_.ScreenSize(); }
 
   // The screen as the SimDesktop composes it, once shared; before, nothing.
@@ -35,13 +37,16 @@ class SimSharedScreen final : public SharedScreenDesktopBase {
   void Sleep(std::uint32_t milliseconds) override { desktop_.Sleep(milliseconds); }
   [[nodiscard]] std::chrono::system_clock::time_point LocalTime() const override { return desktop_.LocalTime(); }
 
- private:
+ protected:
+  bool MovePointer(Point screen) override { return desktop_.SendMouseMove(screen); }
   // Where the pointer is now, as the frames' metadata would show it.
-  void Look() const;
+  void LookAtPointer() const override;
 
+ private:
   SimDesktop& desktop_;
   DesktopAccess access_{DesktopAccess::State::Waiting, "Allow the screen share in the dialog", {}};
-  mutable PointerWatch pointer_;
+  // The screen when the pictures were held back; null while they come.
+  PlatformBitmap held_;
 };
 
 }  // namespace zelbo

@@ -293,20 +293,19 @@ struct FrameStream::State {
     return header == nullptr || (header->flags & SPA_META_HEADER_FLAG_CORRUPTED) == 0;
   }
 
-  void NotePointer(const pw_buffer* buffer) {
+  // The pointer's place a buffer carries, if any.
+  static std::optional<Point> PointerIn(const pw_buffer* buffer) {
     const auto* cursor = static_cast<const spa_meta_cursor*>(
         spa_buffer_find_meta_data(buffer->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
-    if (cursor == nullptr || !spa_meta_cursor_is_valid(cursor)) return;
-    const Point at{cursor->position.x, cursor->position.y};
-    if (lastPointer == at) return;
-    lastPointer = at;
-    if (pointer) pointer(at);
+    if (cursor == nullptr || !spa_meta_cursor_is_valid(cursor)) return std::nullopt;
+    return Point{cursor->position.x, cursor->position.y};
   }
 
   void OnProcess() {
     pw_buffer* newest = nullptr;
+    std::optional<Point> at;
     while (pw_buffer* buffer = pw_stream_dequeue_buffer(stream)) {
-      NotePointer(buffer);
+      if (const std::optional<Point> here = PointerIn(buffer)) at = here;
       if (!HasFrame(buffer)) {
         pw_stream_queue_buffer(stream, buffer);
         continue;
@@ -314,15 +313,22 @@ struct FrameStream::State {
       if (newest) pw_stream_queue_buffer(stream, newest);
       newest = buffer;
     }
-    if (newest == nullptr) return;
-    pw_buffer* previous = nullptr;
-    {
-      std::lock_guard lock(mutex);
-      previous = std::exchange(held, newest);
-      ++frames;
-      frameCame.notify_all();
+    if (newest != nullptr) {
+      pw_buffer* previous = nullptr;
+      {
+        std::lock_guard lock(mutex);
+        previous = std::exchange(held, newest);
+        ++frames;
+        frameCame.notify_all();
+      }
+      if (previous) pw_stream_queue_buffer(stream, previous);
     }
-    if (previous) pw_stream_queue_buffer(stream, previous);
+    // The pointer's new place is told only now: a picture drawn with it is already the
+    // one captures read (see SharedScreenDesktopBase::SendMouseMove).
+    if (at && at != lastPointer) {
+      lastPointer = at;
+      if (pointer) pointer(*at);
+    }
   }
 
   // ---- On the caller's thread, under `mutex` ---------------------------------------

@@ -18,9 +18,6 @@ using wayland::PortalSession;
 constexpr int ButtonLeft = 0x110, ButtonRight = 0x111, ButtonMiddle = 0x112;
 constexpr int KeyLeftControl = 29, Key0 = 11;
 
-// The frames show a move of the pointer, and anything that changed before it, within a
-// frame or two (at thirty a second).
-constexpr std::chrono::milliseconds MoveShownWait{80};
 // A stream's first frame comes within a few frames' time, or not at all.
 constexpr std::chrono::milliseconds FirstFrameWait{1500};
 
@@ -36,13 +33,13 @@ struct WaylandDesktop::State {
   PortalSession portal;
   // Opened once the share is allowed.
   std::unique_ptr<wayland::FrameStream> frames;
-  PointerWatch pointer;
+  PointerWatch& pointer;
   bool streamFailed = false;
   std::chrono::steady_clock::time_point streamStarted;
   bool told = false;
   std::optional<std::chrono::steady_clock::time_point> lastRelease;
 
-  explicit State(WaylandOptions o) : options(std::move(o)), portal(options.portal) {}
+  State(WaylandOptions o, PointerWatch& watch) : options(std::move(o)), portal(options.portal), pointer(watch) {}
 
   // Follows the portal: opens the frames once it is ready, and tells the user once,
   // at length, when the share cannot be had.
@@ -108,7 +105,8 @@ struct WaylandDesktop::State {
   }
 };
 
-WaylandDesktop::WaylandDesktop(WaylandOptions options) : state_(std::make_unique<State>(std::move(options))) {}
+WaylandDesktop::WaylandDesktop(WaylandOptions options)
+    : state_(std::make_unique<State>(std::move(options), pointer_)) {}
 WaylandDesktop::~WaylandDesktop() = default;
 
 DesktopAccess WaylandDesktop::Access() const { return state_->Update(); }
@@ -119,25 +117,9 @@ Point WaylandDesktop::CursorPos() const {
   return at;
 }
 
-void WaylandDesktop::SetCursorPos(Point screen) { SendMouseMove(screen); }
-
-bool WaylandDesktop::SendMouseMove(Point screen) {
-  State& s = *state_;
-  s.WaitForSettle();
-  const bool there = s.pointer.LastSeenAt(screen);
-  const std::uint32_t sentAt = Milliseconds();
-  s.pointer.Sent(screen, sentAt);
-  if (!s.portal.PointerMotionAbsolute(screen.x, screen.y)) return false;
-  // The move returns once the compositor has shown it: the frames show the pointer come
-  // there, or, where they do not (no pointer in the frames, or a hidden one), a frame
-  // or two's time has passed, in which the compositor sends what changed on the screen
-  // before the move. What is read then to decide on a click is not a frame from
-  // before a window opened over the point.
-  if (!s.frames || there) return true;
-  const auto deadline = std::chrono::steady_clock::now() + MoveShownWait;
-  while (!s.pointer.SeenComeTo(screen, sentAt) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return true;
+bool WaylandDesktop::MovePointer(Point screen) {
+  state_->WaitForSettle();
+  return state_->portal.PointerMotionAbsolute(screen.x, screen.y);
 }
 
 bool WaylandDesktop::SendMouseButton(MouseButton button, bool down) {
@@ -150,10 +132,6 @@ bool WaylandDesktop::SendMouseButton(MouseButton button, bool down) {
 
 bool WaylandDesktop::SendKey(Key key, bool down) {
   return state_->portal.KeyboardKeycode(key == Key::Control ? KeyLeftControl : Key0, down);
-}
-
-bool WaylandDesktop::UserMovedPointerWithin(std::uint32_t milliseconds) const {
-  return state_->pointer.UserMovedWithin(milliseconds, Milliseconds());
 }
 
 Size WaylandDesktop::ScreenSize() const {

@@ -46,15 +46,8 @@ class WaylandDesktop final : public SharedScreenDesktopBase {
 
   // The pointer as the frames show it, or where the program last put it.
   [[nodiscard]] Point CursorPos() const override;
-  // A portal cannot place the pointer without an event: a synthetic move.
-  void SetCursorPos(Point screen) override;
-  // Returns once the frames show the pointer come to its new place, or after a frame or
-  // two's time where they do not show it: the newest frame is then no older than the
-  // move.
-  bool SendMouseMove(Point screen) override;
   bool SendMouseButton(MouseButton button, bool down) override;
   bool SendKey(Key key, bool down) override;
-  [[nodiscard]] bool UserMovedPointerWithin(std::uint32_t milliseconds) const override;
   // The shared stream's size in its own pixels.
   [[nodiscard]] Size ScreenSize() const override;
 
@@ -81,9 +74,13 @@ class WaylandDesktop final : public SharedScreenDesktopBase {
   // What was shared; empty before.
   [[nodiscard]] wayland::SharedStream Stream() const;
 
-  struct State;
+ protected:
+  // A move goes on the stream's coordinates; the first after a button release waits
+  // out the click's settle time.
+  bool MovePointer(Point screen) override;
 
  private:
+  struct State;
   std::unique_ptr<State> state_;
 };
 
