@@ -123,6 +123,10 @@ class Platform {
   // `out`, as a 24-bit bitmap; `out`'s storage is reused when its size already fits.
   // Pixels off the screen read black.
   virtual bool CaptureScreen(int left, int top, int width, int height, PlatformBitmap& out) = 0;
+  // Where captures come from pictures the desktop draws now and then (a shared screen),
+  // waits up to `milliseconds` for one drawn after this call; whether one came. Where
+  // they read the screen itself, at once true.
+  virtual bool WaitForNextPicture(std::uint32_t /*milliseconds*/) { return true; }
   // Debugging aid: outlines a rectangle (both ends inclusive, window coordinates)
   // on a window, or on the screen for the desktop window.
   virtual void DrawFrame(WindowHandle window, const Rect& inclusive, Colour pen) = 0;

@@ -27,6 +27,10 @@ constexpr Colour Black = Rgb(0, 0, 0);
 constexpr int SmoothedTolerance = 48;
 constexpr int SmoothedWhiteTolerance = 127;
 
+// How long a click on a shared screen waits, with the pointer on its point, for the
+// desktop's next picture: a few frames of a busy desktop.
+constexpr std::uint32_t NextPictureWaitMs = 150;
+
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << Point{r.left, r.top} << '-' << Point{r.right, r.bottom};
@@ -840,6 +844,11 @@ bool GameScreen::StillShown(Point at) {
   // since, the assistant's own included, shows other pixels, and the button is not
   // pressed. Both are window pixels, also for a page shown at another size.
   if (platform_.SeesOtherWindows()) return true;
+  // The desktop takes input in a window the moment it opens and draws it a frame or
+  // more later: a window opened over the point just after the pointer was seen there
+  // shows only in the next picture. The point is read from that one, or, where nothing
+  // on the screen changes, after a short wait for one.
+  platform_.WaitForNextPicture(NextPictureWaitMs);
   constexpr int Reach = 3;
   if (ShownAsRead({at.x - Reach, at.y - Reach, at.x + Reach, at.y + Reach}).value_or(false)) return true;
   Trace("click at ", at, " held back: the screen no longer shows there what the state read saw");

@@ -197,6 +197,35 @@ TEST_F(SharedScreenPlayTest, NoButtonIsPressedUntilThePicturesShowThePointerOnTh
   EXPECT_EQ(game->StrayClicks(), 0);
 }
 
+TEST_F(SharedScreenPlayTest, AWindowOpenedJustAsThePointerComesIsSeenInTheNextPicture) {
+  // The pointer is seen on the Spin button; in the same moment a window opens over it,
+  // drawn in the desktop's next picture, 60 ms later.
+  Open();
+  Allow();
+  RunUntilMonitoring();
+  const Point spin = OnScreen(Spin);
+  const Rect cover{spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  WindowHandle window = NoWindow;
+  std::size_t opened = 0;
+  desktop.AddInputListener([&](const SimEvent& e) {
+    if (window != NoWindow || e.kind != SimEventKind::Move || e.position != spin) return;
+    (void)shared.CursorPos();
+    shared.HoldPictures(true);
+    window = desktop.AddWindow({.title = "Mail", .rect = cover});
+    opened = desktop.Events().size();
+    desktop.After(60, [&] { shared.HoldPictures(false); });
+  });
+  controller->ToggleAutoPlay();
+  ASSERT_TRUE(desktop.RunUntil([&] { return window != NoWindow; }, 20000));
+  desktop.RunFor(5000);
+  EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window opened as the pointer came";
+  EXPECT_EQ(game->Spins().size(), 0u);
+
+  desktop.Close(window);
+  ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
+  EXPECT_EQ(game->StrayClicks(), 0);
+}
+
 TEST_F(SharedScreenPlayTest, AGameCoveredWholeIsNamedAndPlayGoesOnOnceUncovered) {
   Open();
   Allow();

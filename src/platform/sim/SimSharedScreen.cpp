@@ -7,6 +7,7 @@ namespace zelbo {
 void SimSharedScreen::HoldPictures(bool hold) {
   held_ = {};
   if (!hold) return;
+  ++holds_;
   const Size size = desktop_.ScreenSize();
   desktop_.CaptureScreen(0, 0, size.width, size.height, held_);
 }
@@ -30,6 +31,16 @@ bool SimSharedScreen::CaptureScreen(int left, int top, int width, int height, Pl
   if (!Shared()) return false;
   if (held_.IsNull()) return desktop_.CaptureScreen(left, top, width, height, out);
   return CropBitmap(held_, left, top, left + width - 1, top + height - 1, out);
+}
+
+bool SimSharedScreen::WaitForNextPicture(std::uint32_t milliseconds) {
+  const std::uint64_t hold = holds_;
+  const std::uint32_t start = desktop_.TickCount();
+  while (!held_.IsNull() && holds_ == hold) {
+    if (desktop_.TickCount() - start >= milliseconds) return false;
+    desktop_.Sleep(1);
+  }
+  return true;
 }
 
 }  // namespace zelbo

@@ -32,6 +32,8 @@ class SimSharedScreen final : public SharedScreenDesktopBase {
 
   // The screen as the SimDesktop composes it, once shared; before, nothing.
   bool CaptureScreen(int left, int top, int width, int height, PlatformBitmap& out) override;
+  // At once while pictures come; while they are held back, until they come again.
+  bool WaitForNextPicture(std::uint32_t milliseconds) override;
 
   [[nodiscard]] std::uint32_t TickCount() const override { return desktop_.TickCount(); }
   void Sleep(std::uint32_t milliseconds) override { desktop_.Sleep(milliseconds); }
@@ -47,6 +49,7 @@ class SimSharedScreen final : public SharedScreenDesktopBase {
   DesktopAccess access_{DesktopAccess::State::Waiting, "Allow the screen share in the dialog", {}};
   // The screen when the pictures were held back; null while they come.
   PlatformBitmap held_;
+  std::uint64_t holds_ = 0;
 };
 
 }  // namespace zelbo

@@ -167,8 +167,9 @@ DesktopAccess WaylandDesktop::WaitUntilAnswered(std::chrono::milliseconds limit)
   }
 }
 
-bool WaylandDesktop::WaitForNewFrame(std::chrono::milliseconds limit) {
-  return state_->frames && state_->frames->WaitForFrame(state_->frames->Frames(), limit);
+bool WaylandDesktop::WaitForNextPicture(std::uint32_t milliseconds) {
+  return state_->frames &&
+         state_->frames->WaitForFrame(state_->frames->Frames(), std::chrono::milliseconds(milliseconds));
 }
 
 std::uint64_t WaylandDesktop::Frames() const { return state_->frames ? state_->frames->Frames() : 0; }

@@ -53,6 +53,7 @@ class WaylandDesktop final : public SharedScreenDesktopBase {
 
   // A copy from the newest frame, never a wait.
   bool CaptureScreen(int left, int top, int width, int height, PlatformBitmap& out) override;
+  bool WaitForNextPicture(std::uint32_t milliseconds) override;
 
   [[nodiscard]] std::uint32_t TickCount() const override;
   void Sleep(std::uint32_t milliseconds) override;
@@ -63,9 +64,6 @@ class WaylandDesktop final : public SharedScreenDesktopBase {
   // Waits until the share is answered and, allowed, its first frame is in: for commands
   // that need the screen at once, and tests.
   DesktopAccess WaitUntilAnswered(std::chrono::milliseconds limit);
-  // Waits for a frame newer than the one captures read now: for tests, which change the
-  // screen and then read it.
-  bool WaitForNewFrame(std::chrono::milliseconds limit);
   // Frames received so far, and whether they come as DMA-BUFs.
   [[nodiscard]] std::uint64_t Frames() const;
   [[nodiscard]] bool UsesDmaBuf() const;

@@ -47,7 +47,7 @@ class WaylandHarness final : public Harness {
     if (client_)
       wltest::Settle(*client_, *desktop_);
     else
-      desktop_->WaitForNewFrame(150ms);
+      desktop_->WaitForNextPicture(150);
   }
   std::optional<WindowButtonEvent> NextButtonEvent(WindowHandle) override {
     const auto event = client_->NextButton(1s);

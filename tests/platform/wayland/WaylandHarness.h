@@ -41,7 +41,7 @@ inline std::unique_ptr<WaylandDesktop> SharedDesktop(WaylandOptions options = {}
 inline void Settle(WaylandClient& client, WaylandDesktop& desktop) {
   client.Pump(40ms);
   const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (desktop.WaitForNewFrame(150ms) && std::chrono::steady_clock::now() < deadline) client.Pump(0ms);
+  while (desktop.WaitForNextPicture(150) && std::chrono::steady_clock::now() < deadline) client.Pump(0ms);
   client.Pump(10ms);
 }
 
