@@ -249,9 +249,27 @@ def case_window():
         cover = None
         expect(wait(lambda: (truth(browser) or {"spins": 0})["spins"] >= still["spins"] + 2, 60),
                "play did not go on once the game was uncovered")
-        page = quiet_spin(browser)
-        if page:
-            compare(window.counters(), page, "the window, after the cover")
+        # A win the page shows and takes away while it is covered is not seen, and so not
+        # counted (the spin in progress when the cover came may be one): after the cover,
+        # play is compared from one quiet moment to another.
+        first = quiet_spin(browser)
+        shown_first = window.counters()
+        time.sleep(20)
+        last = quiet_spin(browser)
+        shown_last = window.counters()
+        expect(first and last, "the page never showed a spin under way after the cover")
+        if first and last:
+            note("after the cover: assistant %s, page %s" % (shown_first, first))
+            expect(shown_first["spins"] == first["spins"], "after the cover: spins %d, the page's %d"
+                   % (shown_first["spins"], first["spins"]))
+            played = {name: last[name] - first[name] for name in ("spins", "tokens")}
+            counted = {name: shown_last[name] - shown_first[name] for name in ("spins", "tokens")}
+            note("then: assistant counted %s, page played %s; %d clicks, %d off the buttons"
+                 % (counted, played, last["clicks"], last["stray"]))
+            expect(played["spins"] >= 3, "only %d spins after the cover" % played["spins"])
+            expect(counted == played, "after the cover the assistant counted %s, the page played %s"
+                   % (counted, played))
+            expect(last["stray"] == 0, "every click the page got landed on a game button")
     finally:
         window.stop()
         if failures:
