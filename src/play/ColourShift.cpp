@@ -71,6 +71,11 @@ bool ColourShiftProbe::Shifted(const PlatformBitmap& picture) const {
     const PixelView stripe = PixelView::Of(bitmap);
     if (stripe.width <= image.width && stripe.height <= image.height) stripes.push_back(stripe);
   }
+  // A stripe in its own colours anywhere: nothing is shifted. (The stripes run from one
+  // colour to another down their height, so a stripe seen a few rows off its place
+  // differs from the template by nearly one shift, as a profile's colours do.)
+  Point at;
+  if (MatchFirstTemplate(image, stripes, game::AnchorTolerance, at) >= 0) return false;
   // Each pass reads the picture once for every stripe at the wide tolerance, from a
   // row on; a match found is held against the search's own tolerance where it lies,
   // and the next pass starts a row below a match that is neither.
@@ -81,7 +86,6 @@ bool ColourShiftProbe::Shifted(const PlatformBitmap& picture) const {
     std::vector<PixelView> fitting;
     for (const PixelView& stripe : stripes)
       if (stripe.height <= rest.height) fitting.push_back(stripe);
-    Point at;
     const int found = MatchFirstTemplate(rest, fitting, WideTolerance, at);
     if (found < 0) return false;
     const PixelView& stripe = fitting[std::size_t(found)];

@@ -639,6 +639,15 @@ bool GameScreen::SearchAtScales(std::span<const int> percents) {
   return false;
 }
 
+bool GameScreen::SearchWholeWindow() {
+  if (gameWindow == NoWindow || !grid_.Unscaled()) return false;
+  locator_.located = false;
+  locator_.searchPhase = 0;
+  for (int phase = 1; phase <= 6; ++phase)
+    if (LocateGame() && IsLocated()) return true;
+  return false;
+}
+
 const PlatformBitmap& GameScreen::WholeWindowSnapshot() {
   static const PlatformBitmap none;
   if (gameWindow == NoWindow) return none;
@@ -857,12 +866,11 @@ bool GameScreen::StillShown(Point at) {
 
 bool GameScreen::PageInPlace() {
   // Moves are clicked a pace apart from one state read. A page zoomed since (the user
-  // pressing Ctrl+0 while the game is played at 125 %) shows the game at another size,
-  // and a point worked out on the old grid lands off its button. At a scale other than
-  // 100 % the anchor the game was found by is read again before each click: it must
+  // pressing Ctrl+0 while the game is played at 125 %, or Ctrl+plus at 100 %) shows the
+  // game at another size, and a point worked out for the old size lands off its
+  // button. The anchor the game was found by is read again before each click: it must
   // show the pixels it showed then, or the moves wait for the next read. Where either
   // cannot be read, the moves go on as before.
-  if (grid_.Unscaled()) return true;
   const PlatformBitmap& anchor = screen_.Template(locator_.lastTemplate);
   if (anchor.IsNull()) return true;
   const Point corner{locator_.lastMatch.x - anchor.Width() / 2, locator_.lastMatch.y - anchor.Height() / 2};

@@ -106,6 +106,10 @@ class GameScreen {
   // lines in the game window show, a search of the whole window at that scale. True
   // when one finds the game, which is then read at that scale.
   bool SearchAtScales(std::span<const int> percents);
+  // Every part of the game window searched at once, at the page's own size, as the
+  // search otherwise goes over them one timer tick after another. True when the game
+  // is found.
+  bool SearchWholeWindow();
   // A point or rectangle (both ends included) of the game in window pixels.
   [[nodiscard]] Point WindowPoint(Point game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }
   [[nodiscard]] Rect WindowArea(const Rect& game) const { return grid_.Unscaled() ? game : grid_.ToWindow(game); }
@@ -166,8 +170,7 @@ class GameScreen {
   // the last state read saw there; always true where the desktop tells which window is
   // under a point. Asked by ClickAt with the pointer on the point, just before the press.
   bool StillShown(Point at);
-  // Whether the game's anchor shows on the screen now what the last state read saw,
-  // for a page played at a scale other than 100 %; always true at 100 %.
+  // Whether the game's anchor shows on the screen now what the last state read saw.
   bool PageInPlace();
   // Whether the screen shows now, in `box` (window pixels, both ends included), the
   // pixels behind the last snapshot; nothing where either cannot be read.

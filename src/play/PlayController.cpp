@@ -307,23 +307,28 @@ void PlayController::ShowGameLost(bool playing) {
     // whole window.
     const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
     reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot, lastGameArea_);
+    // Found again at another scale: the next search reads it there.
+    bool foundAgain = false;
     if (reason_.cause == NotFoundCause::Scaled && PlayedAt(reason_.percent) && FollowScale()) {
-      // Shown at a scale it is played at: the next search reads it there.
       reason_ = {};
-      reasonSought_ = false;
-      failedSearches_ = 0;
+      foundAgain = true;
     } else if (reason_.cause == NotFoundCause::None) {
       // Nothing at the scale it was read at, nor at another: looked for at its size,
       // or at a scale whose grid the window shows, where no anchor could be measured.
+      // An anchor at the page's own size (a page zoomed back while the search went
+      // over other parts of the window) is looked for everywhere at once.
       gameScreen.ForgetScale();
-      if (!reasons_.SawAnchor() && gameScreen.SearchAtScales(PlayedScales())) {
-        reasonSought_ = false;
-        failedSearches_ = 0;
-      }
+      foundAgain = reasons_.SawAnchor() ? gameScreen.SearchWholeWindow() : gameScreen.SearchAtScales(PlayedScales());
+    }
+    if (foundAgain) {
+      reasonSought_ = false;
+      failedSearches_ = 0;
     }
     // A display's colour profile rarely changes: asked again only every 20 s, the whole
-    // window being read for it.
-    if (reason_.cause != NotFoundCause::None) {
+    // window being read for it. A game found again at another scale is not looked at
+    // for it: its anchor, scaled, comes near the template's colours without being
+    // them, and would be taken for shifted ones.
+    if (reason_.cause != NotFoundCause::None || foundAgain) {
       coloursShifted_ = false;
     } else if (!colourSought_ || now - colourSoughtAt_ >= ColourPeriod) {
       colourSought_ = true;

@@ -1,4 +1,5 @@
 #include "play/PlayController.h"
+#include "play/ColourShift.h"
 
 #include <gtest/gtest.h>
 
@@ -474,20 +475,31 @@ INSTANTIATE_TEST_SUITE_P(Scales, ScaledPlayTest,
                                            ShownAt{165, false}, ShownAt{200, false}, ShownAt{150, true},
                                            ShownAt{200, true}));
 
-// The user zooms the page between 125 and 150 % again and again while the game is
-// played, and at last back to 100 %: moves a pace apart from one read must not land on
-// the page at its new size, and play goes on at each size. (A win shown only while the game was being found again
-// is not seen, as with any fault that hides the game for a moment.)
-TEST_F(PlayControllerTest, ClicksWaitForTheNextReadWhenThePageIsZoomedBetweenMoves) {
-  Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {600, 160}, .percent = 125, .seed = 7});
-  ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == "Monitoring at 125 %"; }, 20000))
-      << host.lines[StateLine];
+struct Zooms {
+  int from;  // the page's scale when play starts, and every other zoom
+  int to;    // and the other one
+};
+
+void PrintTo(const Zooms& z, std::ostream* out) { *out << z.from << " <-> " << z.to << " %"; }
+
+class ZoomedBetweenMovesTest : public PlayControllerTest, public ::testing::WithParamInterface<Zooms> {};
+
+// The user zooms the page in and out again and again while the game is played, and at
+// last back to 100 %: moves a pace apart from one read must not land on the page at its
+// new size, and play goes on at each size, the game found again at once wherever the
+// search had got to. (A win shown only while the game was being found again is not
+// seen, as with any fault that hides the game for a moment.)
+TEST_P(ZoomedBetweenMovesTest, ClicksWaitForTheNextRead) {
+  const Zooms zooms = GetParam();
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {600, 160}, .percent = zooms.from, .seed = 7});
+  const std::string line = zooms.from == 100 ? std::string(MonitoringGameText) : MonitoringText(zooms.from);
+  ASSERT_TRUE(desktop.RunUntil([&] { return host.lines[StateLine] == line; }, 20000)) << host.lines[StateLine];
   controller->ToggleAutoPlay();
   // At times of the desktop's own, so that a zoom may come between two moves.
   std::uint32_t at = 0;
   for (int flip = 0; flip < 40; ++flip) {
     at += 3000 + std::uint32_t(flip * 7919 % 2600);
-    desktop.After(at, [this, flip] { game->Zoom(flip == 39 ? 100 : flip % 2 == 0 ? 150 : 125); });
+    desktop.After(at, [this, flip, zooms] { game->Zoom(flip == 39 ? 100 : flip % 2 == 0 ? zooms.to : zooms.from); });
   }
   desktop.RunFor(at + 20000);
   controller->ToggleAutoPlay();
@@ -495,7 +507,11 @@ TEST_F(PlayControllerTest, ClicksWaitForTheNextReadWhenThePageIsZoomedBetweenMov
   EXPECT_EQ(game->StrayClicks(), 0) << "of " << game->Clicks() << " clicks";
   EXPECT_GE(game->Spins().size(), 20u) << "play did not go on";
   EXPECT_GE(controller->Spins(), 10);
+  // The game found again at its new size is no display's colour profile.
+  EXPECT_EQ(std::count(host.stateLines.begin(), host.stateLines.end(), ColourShiftText), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, ZoomedBetweenMovesTest, ::testing::Values(Zooms{125, 150}, Zooms{100, 125}));
 
 // What a colour-managed wide-gamut display shows of a page: its sRGB colours
 // re-encoded for Display P3, as the browser converts them for the monitor's profile and
@@ -539,6 +555,25 @@ TEST_F(PlayControllerTest, AColourManagedDisplayIsNamed) {
   desktop.RunFor(6000);
   EXPECT_EQ(host.lines[StateLine], "Searching for game area");
   EXPECT_EQ(CountEvents(SimEventKind::Button), 0u);
+}
+
+// The game in its own colours, whatever it shows while it is played, is no colour
+// profile's: its stripes run from one colour to another down their height, and one
+// seen a few rows off its place must not pass for one in shifted colours.
+TEST_F(PlayControllerTest, AGameInItsOwnColoursIsNoColourProfile) {
+  Open(ScriptedGameOptions{.windowRect = {100, 50, 1500, 1020}, .origin = {600, 160}, .seed = 7});
+  RunUntilMonitoring();
+  controller->ToggleAutoPlay();
+  const ColourShiftProbe probe([this](int n) { return desktop.LoadTemplateBitmap(n); });
+  int shifted = 0;
+  for (int i = 0; i < 100; ++i) {
+    desktop.RunFor(300);
+    PlatformBitmap shown;
+    ASSERT_TRUE(desktop.CaptureScreen(100, 50, 1400, 970, shown));
+    shifted += probe.Shifted(shown);
+  }
+  EXPECT_GE(game->Spins().size(), 3u);
+  EXPECT_EQ(shifted, 0) << "of 100 pictures taken for shifted colours";
 }
 
 TEST_F(PlayControllerTest, AMinimisedOrCoveredGameWindowIsNamed) {

@@ -25,7 +25,10 @@ class SimPlayHost final : public TimerHost, public StatusSink {
     armed.erase(id);
   }
 
-  void SetStatusText(int line, const std::string& text) override { lines[line] = text; }
+  void SetStatusText(int line, const std::string& text) override {
+    if (line == StateLine && lines[line] != text) stateLines.push_back(text);
+    lines[line] = text;
+  }
   void SetAutoPlayLook(bool running) override { autoPlayLook = running; }
   void SetStateCode(const std::string& state) override { states.push_back({desktop_.Now(), state}); }
   void ShowHint(const MoveList& moves) override { hints.push_back(moves); }
@@ -39,6 +42,7 @@ class SimPlayHost final : public TimerHost, public StatusSink {
 
   std::map<int, std::uint32_t> armed;  // timers set and not killed, with their periods
   std::map<int, std::string> lines;
+  std::vector<std::string> stateLines;  // each text the state line changed to
   bool autoPlayLook = false;
   std::vector<StateSeen> states;
   std::vector<MoveList> hints;
