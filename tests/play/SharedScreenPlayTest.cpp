@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/sim/SimDesktop.h"
@@ -57,6 +58,34 @@ class SharedScreenPlayTest : public ::testing::Test {
     }));
   }
   std::size_t Presses() const { return PressesIn({0, 0, 1920, 1080}); }
+
+  // A small window's place over the Spin button.
+  static Rect OverSpin() {
+    const Point spin = OnScreen(Spin);
+    return {spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  }
+  // The first time a BetOne press (`down`) or release lands, `then` runs `after` ms later.
+  void OnceBetOneLands(bool down, std::uint32_t after, std::function<void()> then) {
+    auto done = std::make_shared<bool>(false);
+    desktop.AddInputListener([this, down, after, then = std::move(then), done](const SimEvent& e) {
+      const Point betOne = OnScreen(BetOne);
+      if (*done || e.kind != SimEventKind::Button || e.down != down || std::abs(e.position.x - betOne.x) > 1 ||
+          std::abs(e.position.y - betOne.y) > 1)
+        return;
+      *done = true;
+      desktop.After(after, then);
+    });
+  }
+  // Closes the window over the Spin button: play goes on and presses Spin, and nothing
+  // off the game's buttons.
+  void CloseAndPlayOn(WindowHandle window) {
+    desktop.Close(window);
+    const std::size_t closed = desktop.Events().size();
+    const Point spin = OnScreen(Spin);
+    ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
+    EXPECT_GT(PressesIn({spin.x - 1, spin.y - 1, spin.x + 2, spin.y + 2}, closed), 0u);
+    EXPECT_EQ(game->StrayClicks(), 0);
+  }
 
   test::TempFolder temp;
   const std::filesystem::path folder = temp.Path();
@@ -127,18 +156,12 @@ TEST_F(SharedScreenPlayTest, AClickIsHeldBackWhereAWindowCameOverTheButtonSinceT
   RunUntilMonitoring();
   // As the first BetOne of a turn lands, a window opens over the Spin button, the
   // assistant's own say: the state was read without it, the Spin click comes after it.
-  const Point spin = OnScreen(Spin);
-  const Rect cover{spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  const Rect cover = OverSpin();
   WindowHandle window = NoWindow;
   std::size_t opened = 0;
-  desktop.AddInputListener([&](const SimEvent& e) {
-    if (window != NoWindow || e.kind != SimEventKind::Button || !e.down) return;
-    const Point betOne = OnScreen(BetOne);
-    if (std::abs(e.position.x - betOne.x) > 1 || std::abs(e.position.y - betOne.y) > 1) return;
-    desktop.After(20, [&] {
-      window = desktop.AddWindow({.title = "Zelbo", .rect = cover});
-      opened = desktop.Events().size();
-    });
+  OnceBetOneLands(true, 20, [&] {
+    window = desktop.AddWindow({.title = "Zelbo", .rect = cover});
+    opened = desktop.Events().size();
   });
   controller->ToggleAutoPlay();
   ASSERT_TRUE(desktop.RunUntil([&] { return window != NoWindow; }, 20000));
@@ -146,12 +169,7 @@ TEST_F(SharedScreenPlayTest, AClickIsHeldBackWhereAWindowCameOverTheButtonSinceT
   EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window over the game";
   EXPECT_TRUE(controller->Running()) << "play waits";
   EXPECT_EQ(game->Spins().size(), 0u);
-
-  desktop.Close(window);
-  const std::size_t closed = desktop.Events().size();
-  ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
-  EXPECT_GT(PressesIn({spin.x - 1, spin.y - 1, spin.x + 2, spin.y + 2}, closed), 0u);
-  EXPECT_EQ(game->StrayClicks(), 0);
+  CloseAndPlayOn(window);
 }
 
 TEST_F(SharedScreenPlayTest, NoButtonIsPressedUntilThePicturesShowThePointerOnThePoint) {
@@ -164,19 +182,13 @@ TEST_F(SharedScreenPlayTest, NoButtonIsPressedUntilThePicturesShowThePointerOnTh
   Open();
   Allow();
   RunUntilMonitoring();
-  const Point spin = OnScreen(Spin);
-  const Rect cover{spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  const Rect cover = OverSpin();
   WindowHandle window = NoWindow;
   std::size_t opened = 0;
-  desktop.AddInputListener([&](const SimEvent& e) {
-    if (window != NoWindow || e.kind != SimEventKind::Button || e.down) return;
-    const Point betOne = OnScreen(BetOne);
-    if (std::abs(e.position.x - betOne.x) > 1 || std::abs(e.position.y - betOne.y) > 1) return;
-    desktop.After(1, [&] {
-      shared.HoldPictures(true);
-      window = desktop.AddWindow({.title = "Mail", .rect = cover});
-      opened = desktop.Events().size();
-    });
+  OnceBetOneLands(false, 1, [&] {
+    shared.HoldPictures(true);
+    window = desktop.AddWindow({.title = "Mail", .rect = cover});
+    opened = desktop.Events().size();
   });
   controller->ToggleAutoPlay();
   ASSERT_TRUE(desktop.RunUntil([&] { return window != NoWindow; }, 20000));
@@ -189,12 +201,7 @@ TEST_F(SharedScreenPlayTest, NoButtonIsPressedUntilThePicturesShowThePointerOnTh
   desktop.RunFor(6000);
   EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window over the game";
   EXPECT_EQ(game->Spins().size(), 0u);
-
-  desktop.Close(window);
-  const std::size_t closed = desktop.Events().size();
-  ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
-  EXPECT_GT(PressesIn({spin.x - 1, spin.y - 1, spin.x + 2, spin.y + 2}, closed), 0u);
-  EXPECT_EQ(game->StrayClicks(), 0);
+  CloseAndPlayOn(window);
 }
 
 TEST_F(SharedScreenPlayTest, AWindowOpenedJustAsThePointerComesIsSeenInTheNextPicture) {
@@ -204,7 +211,7 @@ TEST_F(SharedScreenPlayTest, AWindowOpenedJustAsThePointerComesIsSeenInTheNextPi
   Allow();
   RunUntilMonitoring();
   const Point spin = OnScreen(Spin);
-  const Rect cover{spin.x - 30, spin.y - 20, spin.x + 60, spin.y + 40};
+  const Rect cover = OverSpin();
   WindowHandle window = NoWindow;
   std::size_t opened = 0;
   desktop.AddInputListener([&](const SimEvent& e) {
@@ -220,10 +227,7 @@ TEST_F(SharedScreenPlayTest, AWindowOpenedJustAsThePointerComesIsSeenInTheNextPi
   desktop.RunFor(5000);
   EXPECT_EQ(PressesIn(cover, opened), 0u) << "clicked the window opened as the pointer came";
   EXPECT_EQ(game->Spins().size(), 0u);
-
-  desktop.Close(window);
-  ASSERT_TRUE(desktop.RunUntil([&] { return !game->Spins().empty(); }, 20000)) << "play did not go on";
-  EXPECT_EQ(game->StrayClicks(), 0);
+  CloseAndPlayOn(window);
 }
 
 TEST_F(SharedScreenPlayTest, AGameCoveredWholeIsNamedAndPlayGoesOnOnceUncovered) {
