@@ -37,12 +37,13 @@ bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool
   Point target{x, y};
   if (!WindowToScreen(window, target)) return false;
   const WindowHandle under = TopLevelAncestor(platform_, platform_.WindowFromPoint(target));
-  if (under != window) {
-    if (log_) {
+  const auto skipped = [&](const std::string& why) {
+    if (log_)
       log_->WriteDebugLog("click skipped at (" + std::to_string(target.x) + ", " + std::to_string(target.y) +
-                          "): the point shows window " + std::to_string(under) + ", not the game window " +
-                          std::to_string(window));
-    }
+                          "): " + why);
+  };
+  if (under != window) {
+    skipped("the point shows window " + std::to_string(under) + ", not the game window " + std::to_string(window));
     return false;
   }
 
@@ -50,11 +51,10 @@ bool SyntheticInput::ClickAt(WindowHandle window, int x, int y, int button, bool
   // A move not made, or not shown where the desktop shows only pictures: what lies
   // under the point is not known, so nothing is pressed there.
   const bool moved = MoveMouseAbsolute(target.x, target.y) == 1;
-  if (!moved && log_) {
-    log_->WriteDebugLog("click skipped at (" + std::to_string(target.x) + ", " + std::to_string(target.y) +
-                        "): the pointer was not seen come there");
-  }
-  if (moved) platform_.Sleep(delayAfterMove);
+  if (moved)
+    platform_.Sleep(delayAfterMove);
+  else
+    skipped("the pointer was not seen come there");
   if (!moved || (stillThere && !stillThere())) {
     if (restore) MoveMouseAbsolute(saved.x, saved.y);
     return false;
