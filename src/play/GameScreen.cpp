@@ -886,10 +886,14 @@ bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const S
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
     if (!PageInPlace()) break;
+    // The user pressing the mouse during a pace (on STOP, say) has the pointer: a click
+    // of ours now would take it from under the press.
+    if (input_.IsPrimaryButtonDown()) break;
     const auto code = std::size_t(moves[i]);
     if (code < clickPoints.size() && code != 3) {
       const Point at = WindowPoint(clickPoints[code]);
-      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0, [&] { return StillShown(at); });
+      input_.ClickAt(gameWindow, at.x, at.y, PrimaryButton, true, false, 0, 0,
+                     [&] { return !input_.IsPrimaryButtonDown() && StillShown(at); });
     }
     if (i + 1 < moves.size()) input_.WaitPumping(std::uint32_t(settings.playSpeed) * 100);
     if (play.singleMove) break;

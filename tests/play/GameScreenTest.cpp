@@ -393,12 +393,26 @@ TEST_F(PlayMovesTest, PlayHintPressesOnlyTheFirstMove) {
   EXPECT_GE(desktop.Now() - start, 400u) << "one pacing wait after it";
 }
 
+TEST_F(PlayMovesTest, AUserPressAsThePointerArrivesIsLeftAlone) {
+  // The user's hand presses (on STOP, say) just as our move has taken the pointer to the
+  // second button: nothing of ours is pressed into that press, and the pointer goes back.
+  int moves = 0;
+  desktop.AddInputListener([&](const SimEvent& e) {
+    if (e.kind == SimEventKind::Move && ++moves == 3) desktop.HoldButton(MouseButton::Left, true);
+  });
+  desktop.ClearEvents();
+  screen.PlayMoves({BetOne, BetOne, Spin}, play, settings);
+  EXPECT_EQ(Presses().size(), 1u);
+  EXPECT_EQ(desktop.CursorPos(), (Point{0, 0}));
+}
+
 TEST_F(PlayMovesTest, StopsWhenToldOrWhenTheGameLosesTheFront) {
   struct Case { const char* name; std::function<void()> arrange; std::size_t presses; };
   const Case cases[] = {
       {"not running", [&] { play.running = false; }, 0},
       {"button held", [&] { desktop.HoldButton(MouseButton::Left, true); }, 0},
       {"stopped during the first wait", [&] { desktop.After(200, [&] { play.running = false; }); }, 1},
+      {"button pressed during the first wait", [&] { desktop.After(200, [&] { desktop.HoldButton(MouseButton::Left, true); }); }, 1},
       {"game sent behind during a wait", [&] { desktop.After(500, [&] { desktop.SetForeground(NoWindow); }); }, 2},
   };
   for (const Case& c : cases) {

@@ -54,7 +54,10 @@ int Press(int controlId, int waitSeconds) {
   INPUT move = MouseAt(x, y, MOUSEEVENTF_MOVE);
   SendInput(1, &move, sizeof move);
   Sleep(150);  // the button lights up under the pointer first, as under a hand
-  INPUT click[2] = {MouseAt(x, y, MOUSEEVENTF_LEFTDOWN), MouseAt(x, y, MOUSEEVENTF_LEFTUP)};
+  // The press and release carry the place too: a hand holding the mouse over the button
+  // presses there, even if AutoPlay's click has the pointer on the game at that moment.
+  INPUT click[2] = {MouseAt(x, y, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN),
+                    MouseAt(x, y, MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP)};
   SendInput(1, &click[0], sizeof click[0]);
   Sleep(80);
   SendInput(1, &click[1], sizeof click[1]);
