@@ -31,6 +31,11 @@ constexpr int SmoothedWhiteTolerance = 127;
 // desktop's next picture: a few frames of a busy desktop.
 constexpr std::uint32_t NextPictureWaitMs = 150;
 
+// The searches that go over the parts of the game window one after another (before
+// the one near the last match).
+constexpr int WindowSearchPasses = 6;
+constexpr int NearLastMatchPass = WindowSearchPasses + 1;
+
 std::ostream& operator<<(std::ostream& out, Point p) { return out << '(' << p.x << ", " << p.y << ')'; }
 std::ostream& operator<<(std::ostream& out, const Rect& r) {
   return out << Point{r.left, r.top} << '-' << Point{r.right, r.bottom};
@@ -243,8 +248,8 @@ bool GameScreen::LocateGame() {
   }
   s.previousWindow = gameWindow;
 
-  if (++s.searchPhase >= 7) s.searchPhase = 1;
-  if (s.located) s.searchPhase = 7;
+  if (++s.searchPhase > WindowSearchPasses) s.searchPhase = 1;
+  if (s.located) s.searchPhase = NearLastMatchPass;
 
   // Regions are in the page's pixels, which are the window's unless it is scaled.
   const Size page = grid_.Unscaled() ? Size{rect.Width(), rect.Height()}
@@ -266,7 +271,7 @@ bool GameScreen::LocateGame() {
     screen_.TakeSnapshot(gameWindow);
   else if (!partialSnapshots_)
     Snapshot({0, 0, INT_MAX, INT_MAX});
-  else if (s.searchPhase == 7)
+  else if (s.searchPhase == NearLastMatchPass)
     Snapshot(LocatedPassArea(s.lastMatch));
   else
     Snapshot(SearchPassArea(region));
@@ -310,7 +315,7 @@ bool GameScreen::LocateGame() {
   }
   // Found by a search: the state read after it looks around the game, which the
   // search's part of the window need not hold.
-  if (partialSnapshots_ && s.searchPhase != 7) Snapshot(LocatedPassArea(s.lastMatch));
+  if (partialSnapshots_ && s.searchPhase != NearLastMatchPass) Snapshot(LocatedPassArea(s.lastMatch));
   ComputeClickPoints();
   s.located = true;
   Trace("game origin ", Origin(), IsLocated() ? "" : ", on the window's top row or left column: not located");
@@ -624,7 +629,7 @@ bool GameScreen::SearchAtScales(std::span<const int> percents) {
     grid_ = {factor, percent, sharpX ? *sharpX : x->phase, sharpY ? *sharpY : y->phase, false};
     locator_.located = false;
     locator_.searchPhase = 0;
-    for (int phase = 1; phase <= 6; ++phase) {
+    for (int pass = 0; pass < WindowSearchPasses; ++pass) {
       if (!LocateGame() || !IsLocated()) continue;
       // The whole window, its frame included, told the grid roughly; the game's own
       // part of the page tells it exactly.
@@ -643,7 +648,7 @@ bool GameScreen::SearchWholeWindow() {
   if (gameWindow == NoWindow || !grid_.Unscaled()) return false;
   locator_.located = false;
   locator_.searchPhase = 0;
-  for (int phase = 1; phase <= 6; ++phase)
+  for (int pass = 0; pass < WindowSearchPasses; ++pass)
     if (LocateGame() && IsLocated()) return true;
   return false;
 }
@@ -881,14 +886,14 @@ bool GameScreen::PageInPlace() {
 }
 
 bool GameScreen::PlayMoves(const MoveList& moves, const PlayState& play, const Settings& settings) {
-  if (!IsLocated() || input_.IsPrimaryButtonDown() || moves.empty()) return true;
+  if (!IsLocated() || moves.empty()) return true;
   for (std::size_t i = 0; i < moves.size(); ++i) {
     if (!play.running) break;
     if (!play.singleMove && !IsGameForeground()) break;
-    if (!PageInPlace()) break;
-    // The user pressing the mouse during a pace (on STOP, say) has the pointer: a click
-    // of ours now would take it from under the press.
+    // The user holding the mouse button (pressing STOP during a pace, say) has the
+    // pointer: a click of ours now would take it from under the press.
     if (input_.IsPrimaryButtonDown()) break;
+    if (!PageInPlace()) break;
     const auto code = std::size_t(moves[i]);
     if (code < clickPoints.size() && code != 3) {
       const Point at = WindowPoint(clickPoints[code]);

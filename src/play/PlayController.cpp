@@ -307,9 +307,9 @@ void PlayController::ShowGameLost(bool playing) {
     // whole window.
     const PlatformBitmap& snapshot = gameScreen.WholeWindowSnapshot();
     reason_ = reasons_.Probe(lastGameWindow_, gameScreen.gameWindow, snapshot, lastGameArea_);
-    // Found again at another scale: the next search reads it there.
     bool foundAgain = false;
     if (reason_.cause == NotFoundCause::Scaled && PlayedAt(reason_.percent) && FollowScale()) {
+      // Shown at a scale it is played at: the next search reads it there.
       reason_ = {};
       foundAgain = true;
     } else if (reason_.cause == NotFoundCause::None) {

@@ -216,7 +216,7 @@ TEST_F(SharedScreenPlayTest, AWindowOpenedJustAsThePointerComesIsSeenInTheNextPi
   std::size_t opened = 0;
   desktop.AddInputListener([&](const SimEvent& e) {
     if (window != NoWindow || e.kind != SimEventKind::Move || e.position != spin) return;
-    (void)shared.CursorPos();
+    (void)shared.CursorPos();  // the pictures show the pointer on the point
     shared.HoldPictures(true);
     window = desktop.AddWindow({.title = "Mail", .rect = cover});
     opened = desktop.Events().size();
